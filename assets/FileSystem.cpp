@@ -1,0 +1,86 @@
+#include "assets/FileSystem.h"
+
+#include "assets/AssetsErrors.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <limits>
+#include <memory>
+
+namespace tarnwick {
+
+namespace {
+
+using FileHandle = std::unique_ptr<std::FILE, int (*)(std::FILE*)>;
+
+std::string failure(const char* action, const std::filesystem::path& path) {
+    return std::string("Cannot ") + action + " file \"" + path.string() + "\": " + std::strerror(errno);
+}
+
+FileHandle open(const std::filesystem::path& path, const char* mode, const char* action) {
+    errno = 0;
+    FileHandle file(std::fopen(path.c_str(), mode), &std::fclose);
+    if (!file)
+        throw FileIoError(failure(action, path));
+    return file;
+}
+
+} // namespace
+
+std::vector<uint8_t> RealFileSystem::readFile(const std::filesystem::path& path) {
+    std::error_code error;
+    if (std::filesystem::is_directory(path, error))
+        throw FileIoError("Cannot open file \"" + path.string() + "\": it is a folder");
+    FileHandle file = open(path, "rb", "open");
+    if (std::fseek(file.get(), 0, SEEK_END) != 0)
+        throw FileIoError(failure("read", path));
+    const long length = std::ftell(file.get());
+    if (length < 0)
+        throw FileIoError(failure("read", path));
+    if (static_cast<unsigned long>(length) > std::numeric_limits<int32_t>::max())
+        throw FileIoError("Cannot read file \"" + path.string() +
+                          "\": it is larger than 2 GiB, beyond the 32-bit offsets of the format");
+    std::rewind(file.get());
+    std::vector<uint8_t> bytes(static_cast<std::size_t>(length));
+    if (std::fread(bytes.data(), 1, bytes.size(), file.get()) != bytes.size())
+        throw FileIoError(failure("read", path));
+    return bytes;
+}
+
+void RealFileSystem::writeFile(const std::filesystem::path& path, std::span<const uint8_t> bytes) {
+    FileHandle file = open(path, "wb", "create");
+    if (std::fwrite(bytes.data(), 1, bytes.size(), file.get()) != bytes.size() ||
+        std::fflush(file.get()) != 0)
+        throw FileIoError(failure("write", path));
+    if (std::fclose(file.release()) != 0)
+        throw FileIoError(failure("write", path));
+}
+
+bool RealFileSystem::exists(const std::filesystem::path& path) {
+    std::error_code error;
+    return std::filesystem::exists(path, error);
+}
+
+void RealFileSystem::createFolders(const std::filesystem::path& path) {
+    std::error_code error;
+    std::filesystem::create_directories(path, error);
+    if (error)
+        throw FileIoError("Cannot create folder \"" + path.string() + "\": " + error.message());
+}
+
+void RealFileSystem::replaceFile(const std::filesystem::path& from, const std::filesystem::path& to) {
+    std::error_code error;
+    std::filesystem::rename(from, to, error);
+    if (error)
+        throw FileIoError("Cannot replace file \"" + to.string() + "\": " + error.message());
+}
+
+void RealFileSystem::removeFile(const std::filesystem::path& path) {
+    std::error_code error;
+    std::filesystem::remove(path, error);
+    if (error)
+        throw FileIoError("Cannot remove file \"" + path.string() + "\": " + error.message());
+}
+
+} // namespace tarnwick

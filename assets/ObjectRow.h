@@ -1,0 +1,74 @@
+#pragma once
+
+#include "assets/AssetsTable.h"
+
+#include <array>
+#include <cstdint>
+#include <span>
+#include <string>
+#include <string_view>
+
+namespace tarnwick {
+
+// Columns of the object list, as every command addresses them.
+enum Column : int {
+    colNumber = 0,
+    colFilename = 1,
+    colOffset = 2,
+    colSize = 3,
+    colType = 4,
+    colInfo = 5,
+    colMagic = 6,
+    columnCount = 8
+};
+
+// Header texts of columns 0 to 6.
+extern const std::array<std::string_view, 7> columnHeaders;
+
+// The seven cell texts of one row (columns 0 to 6), kept in one buffer.
+class RowCells {
+  public:
+    std::string_view cell(int column) const {
+        return std::string_view(text_).substr(starts_[column], starts_[column + 1] - starts_[column] - 1);
+    }
+    void append(std::string_view cellText);
+
+  private:
+    std::string text_;
+    std::array<uint32_t, 8> starts_{};
+    int filled_ = 0;
+};
+
+struct ObjectRow {
+    RowCells cells;
+    // Empty when the entry was classified; otherwise why not ("entry 17: ...").
+    std::string problem;
+};
+
+// Builds the row of one table entry: classification, default name and extension, cell texts.
+ObjectRow buildObjectRow(std::span<const uint8_t> image, const TableEntry& entry,
+                         std::string_view assetsBaseName);
+
+// The opened file's name without folder and without its last extension.
+std::string assetsBaseNameOf(std::string_view filePath);
+
+// The file name without its folder.
+std::string fileNameOf(std::string_view filePath);
+
+// An object name as shown: valid UTF-8 stays as it is; every byte that is not part of a valid
+// UTF-8 sequence is written as '%' and two upper-case hex digits, so the name stays usable and stable.
+std::string displayName(std::string_view rawName);
+
+// The texts of the File Info labels after an open: "File Size: ", "BIAS: ", "Version: ", "Files: ".
+std::array<std::string, 4> fileInfoTexts(const TableLocation& table);
+
+// The open command's log line: "NAME -> FILES=N".
+std::string openLogLine(std::string_view filePath, int32_t objectCount);
+
+// The log line of an entry the classifier could not handle: "N->ERROR".
+std::string entryErrorLogLine(int32_t entryIndex);
+
+// A line that reports damage or an unsupported layout, naming the file: "NAME: problem".
+std::string problemLogLine(std::string_view filePath, std::string_view problem);
+
+} // namespace tarnwick

@@ -1,0 +1,53 @@
+#include "cli/CliCommand.h"
+#include "cli/ListCommands.h"
+
+#include <algorithm>
+#include <iostream>
+#include <vector>
+
+namespace tarnwick::cli {
+
+bool wantsHelp(std::span<const std::string_view> args) {
+    return std::any_of(args.begin(), args.end(),
+                       [](std::string_view a) { return a == "--help" || a == "-h"; });
+}
+
+namespace {
+
+const CliCommand* const commands[] = {&infoCommand, &listCommand};
+
+void printUsage(std::ostream& out) {
+    out << "usage: tarnwick-cli COMMAND [ARGS]\n"
+           "Reads Unity asset files as the Tarnwick window does, without a display.\n\n"
+           "commands:\n";
+    for (const CliCommand* command : commands)
+        out << "  " << command->name << std::string(14 - command->name.size(), ' ')
+            << command->summary << '\n';
+    out << "\n'tarnwick-cli COMMAND --help' describes one command.\n";
+}
+
+} // namespace
+
+} // namespace tarnwick::cli
+
+int main(int argc, char** argv) {
+    using namespace tarnwick::cli;
+    const std::vector<std::string_view> args(argv + 1, argv + argc);
+    if (args.empty() || args[0] == "--help" || args[0] == "-h") {
+        printUsage(args.empty() ? std::cerr : std::cout);
+        return args.empty() ? exitUsage : exitOk;
+    }
+    for (const CliCommand* command : commands) {
+        if (command->name != args[0])
+            continue;
+        const std::span<const std::string_view> rest(args.data() + 1, args.size() - 1);
+        if (wantsHelp(rest)) {
+            std::cout << command->help;
+            return exitOk;
+        }
+        return command->run(rest, CliStreams{std::cout, std::cerr});
+    }
+    std::cerr << "tarnwick-cli: unknown command '" << args[0] << "'\n";
+    printUsage(std::cerr);
+    return exitUsage;
+}

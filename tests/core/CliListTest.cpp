@@ -1,0 +1,122 @@
+#include "fixtures/AssetsBuilder.h"
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <sys/wait.h>
+
+using namespace tarnwick::fixtures;
+
+namespace {
+
+struct CliResult {
+    int status;
+    std::string out;
+    std::string err;
+};
+
+std::string slurp(const std::filesystem::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), {}};
+}
+
+class CliTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        folder_ = std::filesystem::temp_directory_path() /
+                  ("tarnwick-cli-" + std::to_string(::getpid()) + "-" +
+                   ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        std::filesystem::create_directories(folder_);
+    }
+    void TearDown() override { std::filesystem::remove_all(folder_); }
+
+    std::string write(const std::string& name, const std::vector<uint8_t>& bytes) {
+        const auto path = folder_ / name;
+        std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
+                                                     static_cast<std::streamsize>(bytes.size()));
+        return path.string();
+    }
+
+    CliResult run(const std::string& args) {
+        const auto out = folder_ / "stdout", err = folder_ / "stderr";
+        const std::string command = std::string(TARNWICK_CLI) + " " + args + " >" + out.string() +
+                                    " 2>" + err.string();
+        const int status = std::system(command.c_str());
+        return {WEXITSTATUS(status), slurp(out), slurp(err)};
+    }
+
+    std::filesystem::path folder_;
+};
+
+TEST_F(CliTest, ListPrintsTheCellTextsOfEveryEntry) {
+    const BuiltAssets built = AssetsBuilder(15, "5.0.2f1")
+                                  .add(49, textAsset("Intro", "GAME text"), 7)
+                                  .add(83, audioInResS("Theme", 14, 5000, 1234), 8)
+                                  .add(114, std::vector<uint8_t>(8, 0), 9)
+                                  .build();
+    const std::string path = write("level0.assets", built.bytes);
+    const CliResult result = run("list " + path);
+    EXPECT_EQ(result.status, 0);
+    EXPECT_EQ(result.err, "");
+    const std::string table = std::to_string(built.firstEntry);
+    const std::string expected =
+        "№\tFILENAME\tOFFSET\tSIZE\tTYPE\tINFO\tMAGIC\n"
+        "1\tlevel0/Intro.lang\t" + std::to_string(built.objectOffsets[0] + 16) + "\t9\t49 (TextAsset)\t" +
+        table + "\t454D4147\n"
+        "2\tlevel0/Theme.ogg\tresS: 1234\t5000\t83 (AudioClip - OGGVORBIS)\t" +
+        std::to_string(built.firstEntry + 28) + "\t\n"
+        "3\tlevel0/level0_9.114\t" + std::to_string(built.objectOffsets[2]) + "\t8\t114 (MonoBehaviour)\t" +
+        std::to_string(built.firstEntry + 56) + "\t\n";
+    EXPECT_EQ(result.out, expected);
+}
+
+TEST_F(CliTest, InfoPrintsTheLabelsAndTheOpenLogLine) {
+    const BuiltAssets built = AssetsBuilder(9, "3.5.0f5").add(1, {0, 0, 0, 0}).add(1, {0, 0, 0, 0}).build();
+    const std::string path = write("mainData", built.bytes);
+    const CliResult result = run("info " + path);
+    EXPECT_EQ(result.status, 0);
+    EXPECT_EQ(result.out, "File Size: " + std::to_string(built.bytes.size()) +
+                              "\nBIAS: " + std::to_string(built.objectOffsets[0]) +
+                              "\nVersion: 3.5.0f5\nFiles: 2\nmainData -> FILES=2\n");
+}
+
+TEST_F(CliTest, DamageIsReportedNamingTheFileAndReadableEntriesAreListed) {
+    BuiltAssets built = AssetsBuilder(9).add(49, textAsset("T", "x")).add(1, {0, 0, 0, 0}).build();
+    putI32LE(built.bytes, built.objectOffsets[0] + 8, 1000); // text length beyond the object
+    putI32LE(built.bytes, 40, 50);                           // more entries than the table holds
+    const std::string path = write("broken.assets", built.bytes);
+    const CliResult result = run("list " + path);
+    EXPECT_NE(result.status, 0);
+    EXPECT_NE(result.err.find("broken.assets: the object count 50"), std::string::npos) << result.err;
+    EXPECT_NE(result.err.find("1->ERROR\nbroken.assets: entry 1: the text length 1000"), std::string::npos)
+        << result.err;
+    EXPECT_NE(result.out.find("\n1\tbroken/T.49\t"), std::string::npos) << result.out;
+    EXPECT_NE(result.out.find("\n2\tbroken/broken_2.1\t"), std::string::npos) << result.out;
+}
+
+TEST_F(CliTest, UnreadableFileAndBadUsage) {
+    CliResult result = run("list " + (folder_ / "missing.assets").string());
+    EXPECT_EQ(result.status, 1);
+    EXPECT_NE(result.err.find("missing.assets"), std::string::npos);
+    EXPECT_EQ(result.out, "");
+
+    result = run("info");
+    EXPECT_EQ(result.status, 2);
+    result = run("list --help");
+    EXPECT_EQ(result.status, 0);
+    EXPECT_NE(result.out.find("tarnwick-cli list FILE"), std::string::npos);
+    result = run("frobnicate");
+    EXPECT_EQ(result.status, 2);
+}
+
+TEST_F(CliTest, NewerFormatVersionIsWarnedAbout) {
+    const BuiltAssets built = AssetsBuilder(17, "5.6.0f3").build();
+    const CliResult result = run("list " + write("new.assets", built.bytes));
+    EXPECT_NE(result.err.find("format version 17"), std::string::npos);
+    EXPECT_NE(result.status, 0);
+}
+
+} // namespace
