@@ -54,11 +54,9 @@ void getname(std::span<const uint8_t> image, EntryClassification& state) {
     if (!reader.canRead(static_cast<std::size_t>(padded)))
         damaged("the name length " + std::to_string(length) + " runs past the end of the object (" +
                 std::to_string(reader.size()) + " bytes)");
-    std::string name;
-    for (uint8_t byte : reader.readBytes(static_cast<std::size_t>(padded)))
-        if (byte != 0)
-            name.push_back(static_cast<char>(byte));
-    state.entryName = std::move(name);
+    const std::span<const uint8_t> stored = reader.readBytes(static_cast<std::size_t>(padded));
+    state.entryName.assign(stored.begin(), stored.end());
+    std::erase(state.entryName, '\0');
     advanceWindow(state, static_cast<int32_t>(4 + padded));
 }
 

@@ -12,28 +12,17 @@ namespace tarnwick {
 const std::array<std::string_view, 7> columnHeaders = {"№",    "FILENAME", "OFFSET", "SIZE",
                                                        "TYPE", "INFO",     "MAGIC"};
 
-void RowCells::append(std::string_view cellText) {
-    starts_[filled_] = static_cast<uint32_t>(text_.size());
-    text_.append(cellText);
-    text_.push_back('\0');
-    ++filled_;
-    starts_[filled_] = static_cast<uint32_t>(text_.size());
+void RowCells::addNumber(int64_t value) {
+    char buffer[24];
+    const char* end = std::to_chars(buffer, buffer + sizeof buffer, value).ptr;
+    text_.append(buffer, static_cast<std::size_t>(end - buffer));
+}
+
+void RowCells::replaceInCurrentCell(char from, char to) {
+    std::replace(text_.begin() + starts_[filled_], text_.end(), from, to);
 }
 
 namespace {
-
-// Small decimal formatting without allocation.
-class Decimal {
-  public:
-    explicit Decimal(int64_t value) {
-        end_ = std::to_chars(buffer_, buffer_ + sizeof buffer_, value).ptr;
-    }
-    std::string_view view() const { return {buffer_, static_cast<std::size_t>(end_ - buffer_)}; }
-
-  private:
-    char buffer_[24];
-    char* end_;
-};
 
 std::string magicText(uint32_t magic) {
     char buffer[9];
@@ -47,41 +36,47 @@ std::string magicText(uint32_t magic) {
     return text;
 }
 
-std::string typeText(int32_t classId, const EntryClassification& found) {
-    std::string text(Decimal(classId).view());
-    text += " (";
-    text += classIdName(classId);
+void addTypeText(RowCells& cells, int32_t classId, const EntryClassification& found) {
+    cells.addNumber(classId);
+    cells.add(" (");
+    cells.add(classIdName(classId));
     if (found.entryInResS) {
-        text += " - ";
-        text += found.entryInfo;
+        cells.add(" - ");
+        cells.add(found.entryInfo);
     }
     if (classId == 28) {
-        text += " - ";
-        text += textureFormatName(found.textureFormat);
+        cells.add(" - ");
+        cells.add(textureFormatName(found.textureFormat));
     }
-    text += ')';
-    return text;
+    cells.add(')');
 }
 
-std::string entryPathText(std::string_view baseName, const TableEntry& entry,
-                          const EntryClassification& found) {
-    std::string path(baseName);
-    path += '/';
+bool isAscii(std::string_view text) {
+    return std::all_of(text.begin(), text.end(), [](char c) { return static_cast<uint8_t>(c) < 0x80; });
+}
+
+void addEntryPath(RowCells& cells, std::string& scratch, std::string_view baseName,
+                  const TableEntry& entry, const EntryClassification& found) {
+    cells.add(baseName);
+    cells.add('/');
     if (found.entryName.empty()) {
-        path += baseName;
-        path += '_';
-        path += Decimal(entry.pathId).view();
+        cells.add(baseName);
+        cells.add('_');
+        cells.addNumber(entry.pathId);
+    } else if (isAscii(found.entryName)) {
+        cells.add(found.entryName);
     } else {
-        path += displayName(found.entryName);
+        scratch.clear();
+        appendDisplayName(scratch, found.entryName);
+        cells.add(scratch);
     }
     if (found.entryExt.empty()) {
-        path += '.';
-        path += Decimal(entry.entryClassId).view();
+        cells.add('.');
+        cells.addNumber(entry.entryClassId);
     } else {
-        path += found.entryExt;
+        cells.add(found.entryExt);
     }
-    std::replace(path.begin(), path.end(), ':', '_');
-    return path;
+    cells.replaceInCurrentCell(':', '_');
 }
 
 // Length of the valid UTF-8 sequence at the start of `text`, or 0 when it is not one.
@@ -118,23 +113,34 @@ std::size_t utf8SequenceLength(std::string_view text) {
 
 } // namespace
 
-std::string displayName(std::string_view rawName) {
+void appendDisplayName(std::string& out, std::string_view rawName) {
     static constexpr char hex[] = "0123456789ABCDEF";
-    std::string shown;
-    shown.reserve(rawName.size());
     while (!rawName.empty()) {
+        const std::size_t asciiRun = static_cast<std::size_t>(
+            std::find_if(rawName.begin(), rawName.end(),
+                         [](char c) { return static_cast<uint8_t>(c) >= 0x80; }) -
+            rawName.begin());
+        out.append(rawName.substr(0, asciiRun));
+        rawName.remove_prefix(asciiRun);
+        if (rawName.empty())
+            return;
         const std::size_t length = utf8SequenceLength(rawName);
         if (length == 0) {
             const auto bad = static_cast<uint8_t>(rawName.front());
-            shown += '%';
-            shown += hex[bad >> 4];
-            shown += hex[bad & 0xF];
+            out += '%';
+            out += hex[bad >> 4];
+            out += hex[bad & 0xF];
             rawName.remove_prefix(1);
         } else {
-            shown.append(rawName.substr(0, length));
+            out.append(rawName.substr(0, length));
             rawName.remove_prefix(length);
         }
     }
+}
+
+std::string displayName(std::string_view rawName) {
+    std::string shown;
+    appendDisplayName(shown, rawName);
     return shown;
 }
 
@@ -153,18 +159,25 @@ ObjectRow buildObjectRow(std::span<const uint8_t> image, const TableEntry& entry
         }
     }
 
-    const std::string path = entryPathText(assetsBaseName, entry, found);
-    const std::string type = typeText(entry.entryClassId, found);
-    std::string offset(found.entryInResS ? "resS: " : "");
-    offset += Decimal(found.entryOffset).view();
-
-    row.cells.append(Decimal(entry.entryIndex).view());
-    row.cells.append(path);
-    row.cells.append(offset);
-    row.cells.append(Decimal(found.entrySize).view());
-    row.cells.append(type);
-    row.cells.append(Decimal(entry.tablePosition).view());
-    row.cells.append(entry.entryClassId == 49 ? magicText(found.textMagic) : std::string());
+    RowCells& cells = row.cells;
+    std::string scratch;
+    cells.addNumber(entry.entryIndex);
+    cells.endCell();
+    addEntryPath(cells, scratch, assetsBaseName, entry, found);
+    cells.endCell();
+    if (found.entryInResS)
+        cells.add("resS: ");
+    cells.addNumber(found.entryOffset);
+    cells.endCell();
+    cells.addNumber(found.entrySize);
+    cells.endCell();
+    addTypeText(cells, entry.entryClassId, found);
+    cells.endCell();
+    cells.addNumber(entry.tablePosition);
+    cells.endCell();
+    if (entry.entryClassId == 49)
+        cells.add(magicText(found.textMagic));
+    cells.endCell();
     return row;
 }
 

@@ -25,13 +25,24 @@ enum Column : int {
 // Header texts of columns 0 to 6.
 extern const std::array<std::string_view, 7> columnHeaders;
 
-// The seven cell texts of one row (columns 0 to 6), kept in one buffer.
+// The seven cell texts of one row (columns 0 to 6), kept in one buffer so a row costs one
+// allocation. Cells are written in column order: add text, then endCell().
 class RowCells {
   public:
+    RowCells() { text_.reserve(112); }
     std::string_view cell(int column) const {
-        return std::string_view(text_).substr(starts_[column], starts_[column + 1] - starts_[column] - 1);
+        return std::string_view(text_).substr(starts_[column], starts_[column + 1] - starts_[column]);
     }
-    void append(std::string_view cellText);
+    void add(std::string_view text) { text_.append(text); }
+    void add(char c) { text_.push_back(c); }
+    void addNumber(int64_t value);
+    // Replaces every `from` in the cell being written.
+    void replaceInCurrentCell(char from, char to);
+    void endCell() { starts_[++filled_] = static_cast<uint32_t>(text_.size()); }
+    void append(std::string_view cellText) {
+        add(cellText);
+        endCell();
+    }
 
   private:
     std::string text_;
@@ -58,6 +69,7 @@ std::string fileNameOf(std::string_view filePath);
 // An object name as shown: valid UTF-8 stays as it is; every byte that is not part of a valid
 // UTF-8 sequence is written as '%' and two upper-case hex digits, so the name stays usable and stable.
 std::string displayName(std::string_view rawName);
+void appendDisplayName(std::string& out, std::string_view rawName);
 
 // The texts of the File Info labels after an open: "File Size: ", "BIAS: ", "Version: ", "Files: ".
 std::array<std::string, 4> fileInfoTexts(const TableLocation& table);

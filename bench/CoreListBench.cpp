@@ -1,0 +1,45 @@
+// The core pass of an open: locate the table, decode, classify and build the cell texts of every
+// entry; beside a plain memcpy of the same bytes.
+#include "SyntheticAssets.h"
+
+#include "assets/ObjectRow.h"
+
+#include <benchmark/benchmark.h>
+
+#include <cstring>
+
+namespace {
+
+const std::vector<uint8_t>& fileOf200kObjects() {
+    static const std::vector<uint8_t> file = tarnwick::bench::syntheticAssetsFile(200000);
+    return file;
+}
+
+void BM_CoreListPass(benchmark::State& state) {
+    const std::vector<uint8_t>& image = fileOf200kObjects();
+    for (auto _ : state) {
+        const tarnwick::TableLocation table = tarnwick::locateTable(image);
+        std::vector<tarnwick::ObjectRow> rows;
+        rows.reserve(static_cast<std::size_t>(table.readableCount));
+        for (int32_t i = 1; i <= table.readableCount; ++i)
+            rows.push_back(tarnwick::buildObjectRow(image, tarnwick::decodeEntry(image, table, i),
+                                                    "sharedassets0"));
+        benchmark::DoNotOptimize(rows.data());
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * image.size()));
+}
+BENCHMARK(BM_CoreListPass)->Unit(benchmark::kMillisecond);
+
+void BM_MemcpyOfTheSameFile(benchmark::State& state) {
+    const std::vector<uint8_t>& image = fileOf200kObjects();
+    std::vector<uint8_t> copy(image.size());
+    for (auto _ : state) {
+        std::memcpy(copy.data(), image.data(), image.size());
+        benchmark::DoNotOptimize(copy.data());
+        benchmark::ClobberMemory();
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * image.size()));
+}
+BENCHMARK(BM_MemcpyOfTheSameFile)->Unit(benchmark::kMillisecond);
+
+} // namespace
