@@ -1,9 +1,10 @@
 # Two entry points: `make run` builds and starts the program, `make test` builds and runs every test.
 JOBS ?= $(shell nproc)
+FUZZ_SECONDS ?= 30
 RELEASE_DIR := build/release
 TEST_DIR := build/asan
 
-.PHONY: deps run build test bench cli clean
+.PHONY: deps run build test unit-tests fuzz bench cli clean
 
 deps:
 	@bash tools/install-deps.sh
@@ -17,11 +18,19 @@ run: build
 
 cli: build
 
-# Tests run in a build with AddressSanitizer and UndefinedBehaviorSanitizer.
-test: deps
+# Every test: the suites in a build with AddressSanitizer and UndefinedBehaviorSanitizer, then a
+# short run of each fuzz target.
+test: unit-tests
+	bash tools/fuzz.sh $(FUZZ_SECONDS)
+
+unit-tests: deps
 	cmake -S . -B $(TEST_DIR) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DTARNWICK_SANITIZE=ON
 	cmake --build $(TEST_DIR) -j $(JOBS)
 	cd $(TEST_DIR) && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j $(JOBS)
+
+# Longer fuzzing: make fuzz FUZZ_SECONDS=600
+fuzz: deps
+	bash tools/fuzz.sh $(FUZZ_SECONDS)
 
 bench: deps
 	cmake -S . -B build/bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DTARNWICK_BUILD_BENCH=ON

@@ -1,0 +1,24 @@
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace tarnwick::fuzz {
+
+// Collects the starting inputs of one fuzz target and writes them as files into its folder.
+class SeedWriter {
+  public:
+    explicit SeedWriter(std::filesystem::path folder);
+    void add(const std::vector<uint8_t>& bytes);
+
+  private:
+    std::filesystem::path folder_;
+    int written_ = 0;
+};
+
+// One function per fuzz target; each writes that target's seeds.
+void writeReaderSeeds(SeedWriter& seeds);
+
+} // namespace tarnwick::fuzz
