@@ -1,0 +1,166 @@
+#include "app/imaging/DdsImage.h"
+
+#include "app/imaging/BlockDecode.h"
+#include "app/imaging/MaskedDecode.h"
+#include "assets/ByteReader.h"
+
+#include <algorithm>
+
+namespace tarnwick {
+
+namespace {
+
+constexpr uint32_t fourCC(const char (&code)[5]) {
+    return uint32_t(uint8_t(code[0])) | uint32_t(uint8_t(code[1])) << 8 |
+           uint32_t(uint8_t(code[2])) << 16 | uint32_t(uint8_t(code[3])) << 24;
+}
+
+constexpr uint32_t ddsMagic = fourCC("DDS ");
+constexpr uint32_t pvrMagic = 0x03525650;
+constexpr std::size_t ddsHeaderEnd = 128; // magic + 124-byte header
+constexpr uint32_t flagsHeightWidth = 0x6;
+constexpr uint32_t pixelFormatFourCC = 0x4;
+
+// The pixel-format part of the header, as far as decoding needs it.
+struct DdsHeader {
+    uint32_t headerSize, flags, height, width;
+    uint32_t pixelFormatSize, pixelFormatFlags, fourCC;
+    PixelMasks masks;
+};
+
+DdsHeader readHeader(std::span<const uint8_t> file) {
+    ByteReader in(file, 4);
+    DdsHeader h{};
+    h.headerSize = in.readU32LE();
+    h.flags = in.readU32LE();
+    h.height = in.readU32LE();
+    h.width = in.readU32LE();
+    in.seek(76);
+    h.pixelFormatSize = in.readU32LE();
+    h.pixelFormatFlags = in.readU32LE();
+    h.fourCC = in.readU32LE();
+    h.masks.bitCount = in.readU32LE();
+    h.masks.red = in.readU32LE();
+    h.masks.green = in.readU32LE();
+    h.masks.blue = in.readU32LE();
+    h.masks.alpha = in.readU32LE();
+    return h;
+}
+
+// Uncompressed layouts as the texture converter writes them; RGBA4444 arrives rotated into the
+// ARGB4444 layout, RGBA32 and ARGB32 both as B, G, R, A.
+struct MaskedFormat {
+    uint32_t pixelFormatFlags;
+    PixelMasks masks;
+};
+constexpr MaskedFormat maskedFormats[] = {
+    {0x2, {8, 0, 0, 0, 0xFF}},                              // Alpha8
+    {0x41, {16, 0x0F00, 0x00F0, 0x000F, 0xF000}},           // ARGB4444
+    {0x40, {24, 0xFF0000, 0x00FF00, 0x0000FF, 0}},          // RGB24
+    {0x41, {32, 0xFF0000, 0x00FF00, 0x0000FF, 0xFF000000}}, // RGBA32, ARGB32
+    {0x40, {16, 0xF800, 0x07E0, 0x001F, 0}},                // RGB565
+};
+static_assert(std::ranges::all_of(maskedFormats,
+                                  [](const MaskedFormat& f) { return masksDecodable(f.masks); }));
+
+struct BlockFormat {
+    uint32_t fourCC;
+    std::size_t blockBytes;
+    ArgbBlock (*decode)(std::span<const uint8_t> block);
+};
+constexpr BlockFormat blockFormats[] = {
+    {fourCC("DXT1"), 8, [](std::span<const uint8_t> b) { return decodeDxt1Block(b.first<8>()); }},
+    {fourCC("DXT3"), 16, [](std::span<const uint8_t> b) { return decodeDxt3Block(b.first<16>()); }},
+    {fourCC("DXT5"), 16, [](std::span<const uint8_t> b) { return decodeDxt5Block(b.first<16>()); }},
+};
+
+bool sameMasks(const PixelMasks& a, const PixelMasks& b) {
+    return a.bitCount == b.bitCount && a.red == b.red && a.green == b.green && a.blue == b.blue &&
+           a.alpha == b.alpha;
+}
+
+const MaskedFormat* findMasked(const DdsHeader& h) {
+    for (const MaskedFormat& f : maskedFormats)
+        if (f.pixelFormatFlags == h.pixelFormatFlags && sameMasks(f.masks, h.masks))
+            return &f;
+    return nullptr;
+}
+
+const BlockFormat* findBlock(const DdsHeader& h) {
+    if ((h.pixelFormatFlags & pixelFormatFourCC) == 0)
+        return nullptr;
+    for (const BlockFormat& f : blockFormats)
+        if (f.fourCC == h.fourCC)
+            return &f;
+    return nullptr;
+}
+
+std::size_t blocksAcross(int side) {
+    return static_cast<std::size_t>(side + 3) / 4;
+}
+
+void decodeBlocks(std::span<const uint8_t> data, const BlockFormat& format, ArgbImage& out) {
+    ByteReader in(data);
+    const std::size_t across = blocksAcross(out.width), down = blocksAcross(out.height);
+    for (std::size_t by = 0; by < down; ++by) {
+        for (std::size_t bx = 0; bx < across; ++bx) {
+            const ArgbBlock block = format.decode(in.readBytes(format.blockBytes));
+            // Blocks at the right and bottom edges may stick out of a picture not a multiple of 4.
+            const int x0 = int(bx * 4), y0 = int(by * 4);
+            const int w = std::min(4, out.width - x0), h = std::min(4, out.height - y0);
+            for (int y = 0; y < h; ++y)
+                std::copy_n(block.begin() + 4 * y, w, &out.at(x0, y0 + y));
+        }
+    }
+}
+
+ImageProblem checkHeader(const DdsHeader& h) {
+    if (h.headerSize != 124 || h.pixelFormatSize != 32 ||
+        (h.flags & flagsHeightWidth) != flagsHeightWidth)
+        return ImageProblem::badHeader;
+    const auto sideOk = [](uint32_t side) { return side >= 1 && side <= uint32_t(maxImageSide); };
+    if (!sideOk(h.width) || !sideOk(h.height))
+        return ImageProblem::badDimensions;
+    return ImageProblem::none;
+}
+
+LoadedImage failure(ImageProblem problem) {
+    return {ArgbImage(), problem};
+}
+
+} // namespace
+
+LoadedImage loadDdsImage(std::span<const uint8_t> file) {
+    if (file.size() >= 4 && ByteReader(file).readU32LE() == pvrMagic)
+        return failure(ImageProblem::pvrFile);
+    if (file.size() < 4 || ByteReader(file).readU32LE() != ddsMagic)
+        return failure(ImageProblem::notDds);
+    if (file.size() < ddsHeaderEnd)
+        return failure(ImageProblem::truncated);
+
+    const DdsHeader header = readHeader(file);
+    if (const ImageProblem problem = checkHeader(header); problem != ImageProblem::none)
+        return failure(problem);
+
+    const int width = int(header.width), height = int(header.height);
+    const std::span<const uint8_t> data = file.subspan(ddsHeaderEnd);
+    if (const BlockFormat* format = findBlock(header)) {
+        if (data.size() < blocksAcross(width) * blocksAcross(height) * format->blockBytes)
+            return failure(ImageProblem::truncated);
+        LoadedImage loaded{ArgbImage(width, height), ImageProblem::none};
+        decodeBlocks(data, *format, loaded.image);
+        return loaded;
+    }
+    if (const MaskedFormat* format = findMasked(header)) {
+        // Sides are at most maxImageSide, so the products cannot overflow.
+        const std::size_t pixelBytes = format->masks.bitCount / 8;
+        if (data.size() < std::size_t(width) * std::size_t(height) * pixelBytes)
+            return failure(ImageProblem::truncated);
+        LoadedImage loaded{ArgbImage(width, height), ImageProblem::none};
+        decodeMaskedPixels(data, format->masks, loaded.image);
+        return loaded;
+    }
+    return failure(ImageProblem::unknownFormat);
+}
+
+} // namespace tarnwick

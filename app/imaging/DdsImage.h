@@ -1,0 +1,37 @@
+#pragma once
+
+#include "app/imaging/ArgbImage.h"
+
+#include <cstdint>
+#include <span>
+
+namespace tarnwick {
+
+// Why a preview file gives no picture.
+enum class ImageProblem {
+    none,
+    pvrFile,       // a PVR version 3 file (PVRTC): recognised, not decoded
+    notDds,        // neither DDS nor PVR
+    badHeader,     // DDS magic, but header or pixel-format sizes or flags are wrong
+    badDimensions, // width or height zero, negative or above maxImageSide
+    unknownFormat, // a pixel format this loader does not decode
+    truncated,     // fewer bytes than the full-size level needs
+};
+
+// Largest width or height accepted, so a damaged header cannot ask for an unbounded picture.
+inline constexpr int maxImageSide = 16384;
+
+struct LoadedImage {
+    ArgbImage image; // the full-size level, rows from the top as stored in the file
+    ImageProblem problem = ImageProblem::none;
+    bool decoded() const { return problem == ImageProblem::none; }
+};
+
+// Loads the full-size level of a DDS file image into 32-bit ARGB. Decodes the uncompressed
+// layouts Alpha8, ARGB4444, RGB24 (B, G, R), ARGB32 (B, G, R, A) and RGB565, and the block
+// formats DXT1, DXT3 and DXT5. Everything else, damaged files included, comes back with a problem
+// and an empty image; nothing is read outside `file`, and the picture is allocated only once the
+// file is known to hold all its pixels.
+LoadedImage loadDdsImage(std::span<const uint8_t> file);
+
+} // namespace tarnwick
