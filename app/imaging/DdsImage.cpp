@@ -22,15 +22,15 @@ constexpr uint32_t flagsHeightWidth = 0x6;
 constexpr uint32_t pixelFormatFourCC = 0x4;
 
 // The pixel-format part of the header, as far as decoding needs it.
-struct DdsHeader {
+struct HeaderFields {
     uint32_t headerSize, flags, height, width;
     uint32_t pixelFormatSize, pixelFormatFlags, fourCC;
     PixelMasks masks;
 };
 
-DdsHeader readHeader(std::span<const uint8_t> file) {
+HeaderFields readHeader(std::span<const uint8_t> file) {
     ByteReader in(file, 4);
-    DdsHeader h{};
+    HeaderFields h{};
     h.headerSize = in.readU32LE();
     h.flags = in.readU32LE();
     h.height = in.readU32LE();
@@ -79,14 +79,14 @@ bool sameMasks(const PixelMasks& a, const PixelMasks& b) {
            a.alpha == b.alpha;
 }
 
-const MaskedFormat* findMasked(const DdsHeader& h) {
+const MaskedFormat* findMasked(const HeaderFields& h) {
     for (const MaskedFormat& f : maskedFormats)
         if (f.pixelFormatFlags == h.pixelFormatFlags && sameMasks(f.masks, h.masks))
             return &f;
     return nullptr;
 }
 
-const BlockFormat* findBlock(const DdsHeader& h) {
+const BlockFormat* findBlock(const HeaderFields& h) {
     if ((h.pixelFormatFlags & pixelFormatFourCC) == 0)
         return nullptr;
     for (const BlockFormat& f : blockFormats)
@@ -114,7 +114,7 @@ void decodeBlocks(std::span<const uint8_t> data, const BlockFormat& format, Argb
     }
 }
 
-ImageProblem checkHeader(const DdsHeader& h) {
+ImageProblem checkHeader(const HeaderFields& h) {
     if (h.headerSize != 124 || h.pixelFormatSize != 32 ||
         (h.flags & flagsHeightWidth) != flagsHeightWidth)
         return ImageProblem::badHeader;
@@ -138,7 +138,7 @@ LoadedImage loadDdsImage(std::span<const uint8_t> file) {
     if (file.size() < ddsHeaderEnd)
         return failure(ImageProblem::truncated);
 
-    const DdsHeader header = readHeader(file);
+    const HeaderFields header = readHeader(file);
     if (const ImageProblem problem = checkHeader(header); problem != ImageProblem::none)
         return failure(problem);
 
