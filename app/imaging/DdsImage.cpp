@@ -131,9 +131,10 @@ LoadedImage failure(ImageProblem problem) {
 } // namespace
 
 LoadedImage loadDdsImage(std::span<const uint8_t> file) {
-    if (file.size() >= 4 && ByteReader(file).readU32LE() == pvrMagic)
+    const uint32_t magic = file.size() >= 4 ? ByteReader(file).readU32LE() : 0;
+    if (magic == pvrMagic)
         return failure(ImageProblem::pvrFile);
-    if (file.size() < 4 || ByteReader(file).readU32LE() != ddsMagic)
+    if (magic != ddsMagic)
         return failure(ImageProblem::notDds);
     if (file.size() < ddsHeaderEnd)
         return failure(ImageProblem::truncated);

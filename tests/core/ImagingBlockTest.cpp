@@ -88,7 +88,13 @@ INSTANTIATE_TEST_SUITE_P(
                  40,
                  240,
                  {0x77, 0x39, 0x05, 0x88, 0xC6, 0xFA},
-                 {255, 0, 200, 160, 120, 80, 240, 40, 40, 240, 80, 120, 160, 200, 0, 255}}),
+                 {255, 0, 200, 160, 120, 80, 240, 40, 40, 240, 80, 120, 160, 200, 0, 255}},
+        // Equal ends also take the six-value mode: index 6 is 0 and index 7 is 255.
+        Dxt5Case{"EqualEndsSixValues",
+                 100,
+                 100,
+                 {0x3E, 0x00, 0x00, 0x00, 0x00, 0x00},
+                 {0, 255, 100, 100, 100, 100, 100, 100, 100, 100, 100, 100, 100, 100, 100, 100}}),
     [](const auto& info) { return std::string(info.param.label); });
 
 } // namespace

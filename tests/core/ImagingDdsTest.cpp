@@ -132,21 +132,23 @@ INSTANTIATE_TEST_SUITE_P(
                   {0xFFFF0000, 0xFF0000FF, 0xFFAA0055, 0xFF5500AA, 0xFF5500AA, 0xFFAA0055,
                    0xFF0000FF, 0xFFFF0000, 0xFF5500AA, 0xFF5500AA, 0xFF5500AA, 0xFF5500AA,
                    0xFFFF0000, 0xFFFF0000, 0xFFFF0000, 0xFFFF0000}},
-        // 6 x 2: two blocks across, the second cut to its left two columns and top two rows.
+        // 6 x 2: two blocks across, both cut to their top two rows, the second to its left two
+        // columns.
         PixelCase{"Dxt1EdgeBlocksCut",
                   dxt1,
                   6,
                   2,
-                  joined({redBlueBlock, clearBlock}),
-                  {0xFFFF0000, 0xFF0000FF, 0xFFAA0055, 0xFF5500AA, 0, 0, 0xFF5500AA, 0xFFAA0055,
-                   0xFF0000FF, 0xFFFF0000, 0, 0}},
-        // 4 x 8: blocks go down in file order.
+                  joined({redBlueBlock, greyBlock}),
+                  {0xFFFF0000, 0xFF0000FF, 0xFFAA0055, 0xFF5500AA, 0xFF848284, 0xFF848284,
+                   0xFF5500AA, 0xFFAA0055, 0xFF0000FF, 0xFFFF0000, 0xFF848284, 0xFF848284}},
+        // 1 x 8: blocks go down in file order; the first column of each is shown.
         PixelCase{"Dxt1BlocksTopToBottom",
                   dxt1,
                   1,
                   8,
-                  joined({greyBlock, clearBlock}),
-                  {0xFF848284, 0xFF848284, 0xFF848284, 0xFF848284, 0, 0, 0, 0}},
+                  joined({greyBlock, redBlueBlock}),
+                  {0xFF848284, 0xFF848284, 0xFF848284, 0xFF848284, 0xFFFF0000, 0xFF5500AA,
+                   0xFF5500AA, 0xFFFF0000}},
         PixelCase{"Dxt3",
                   dxt3,
                   4,
