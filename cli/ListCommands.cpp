@@ -3,6 +3,9 @@
 #include "assets/AssetsErrors.h"
 #include "assets/FileSystem.h"
 #include "assets/ObjectRow.h"
+#include "cli/InputFiles.h"
+#include "cli/Progress.h"
+#include "cli/RowFormats.h"
 
 #include <string>
 #include <vector>
@@ -26,75 +29,122 @@ OpenedFile openFile(const std::string& path, std::ostream& err) {
     return opened;
 }
 
-int requireOneFile(std::span<const std::string_view> args, CliStreams streams,
-                   const CliCommand& command) {
-    if (args.size() != 1 || args[0].starts_with('-')) {
+struct ListArguments {
+    std::vector<std::string_view> names;
+    ListFormat format = ListFormat::Tabs;
+};
+
+// Splits options from file names; false for an option the command does not know.
+bool parseArguments(std::span<const std::string_view> args, bool formatsAllowed,
+                    ListArguments& parsed) {
+    for (std::string_view arg : args) {
+        if (formatsAllowed && arg == "--json")
+            parsed.format = ListFormat::Json;
+        else if (formatsAllowed && arg == "--csv")
+            parsed.format = ListFormat::Csv;
+        else if (arg.starts_with('-'))
+            return false;
+        else
+            parsed.names.push_back(arg);
+    }
+    return !parsed.names.empty();
+}
+
+// Runs `each` over every input file; an unreadable file is reported and counts as a failure.
+template <typename Each>
+int forEachFile(const std::vector<std::string>& files, CliStreams streams, Each each) {
+    int status = exitOk;
+    Progress progress(streams.err, files.size());
+    for (const std::string& path : files) {
+        progress.step(path);
+        try {
+            if (!each(path, openFile(path, streams.err)))
+                status = exitFailed;
+        } catch (const FileIoError& error) {
+            streams.err << error.what() << '\n';
+            status = exitFailed;
+        }
+    }
+    return status;
+}
+
+int runOverFiles(std::span<const std::string_view> args, CliStreams streams,
+                 const CliCommand& command, bool formatsAllowed, auto&& run) {
+    ListArguments parsed;
+    if (!parseArguments(args, formatsAllowed, parsed)) {
         streams.err << "usage: " << command.help;
         return exitUsage;
     }
-    return exitOk;
+    try {
+        return run(parsed, expandInputFiles(parsed.names));
+    } catch (const FileIoError& error) {
+        streams.err << error.what() << '\n';
+        return exitFailed;
+    }
 }
 
 } // namespace
 
 int runInfo(std::span<const std::string_view> args, CliStreams streams) {
-    if (int status = requireOneFile(args, streams, infoCommand))
-        return status;
-    const std::string path(args[0]);
-    try {
-        const OpenedFile opened = openFile(path, streams.err);
-        for (const std::string& text : fileInfoTexts(opened.table))
-            streams.out << text << '\n';
-        streams.out << openLogLine(path, opened.table.objectCount) << '\n';
-        return opened.table.problems.empty() ? exitOk : exitFailed;
-    } catch (const FileIoError& error) {
-        streams.err << error.what() << '\n';
-        return exitFailed;
-    }
+    return runOverFiles(
+        args, streams, infoCommand, false, [&](const ListArguments&, const auto& files) {
+            bool first = true;
+            return forEachFile(
+                files, streams, [&](const std::string& path, const OpenedFile& opened) {
+                    if (!first)
+                        streams.out << '\n';
+                    first = false;
+                    for (const std::string& text : fileInfoTexts(opened.table))
+                        streams.out << text << '\n';
+                    streams.out << openLogLine(path, opened.table.objectCount) << '\n';
+                    return opened.table.problems.empty();
+                });
+        });
 }
 
 int runList(std::span<const std::string_view> args, CliStreams streams) {
-    if (int status = requireOneFile(args, streams, listCommand))
-        return status;
-    const std::string path(args[0]);
-    try {
-        const OpenedFile opened = openFile(path, streams.err);
-        const std::string baseName = assetsBaseNameOf(path);
-        for (int column = 0; column < 7; ++column)
-            streams.out << (column ? "\t" : "") << columnHeaders[column];
-        streams.out << '\n';
-        bool damaged = !opened.table.problems.empty();
-        for (int32_t i = 1; i <= opened.table.readableCount; ++i) {
-            const ObjectRow row =
-                buildObjectRow(opened.image, decodeEntry(opened.image, opened.table, i), baseName);
-            if (!row.problem.empty()) {
-                streams.err << entryErrorLogLine(i) << '\n' << problemLogLine(path, row.problem) << '\n';
-                damaged = true;
-            }
-            for (int column = 0; column < 7; ++column)
-                streams.out << (column ? "\t" : "") << row.cells.cell(column);
-            streams.out << '\n';
-        }
-        return damaged ? exitFailed : exitOk;
-    } catch (const FileIoError& error) {
-        streams.err << error.what() << '\n';
-        return exitFailed;
-    }
+    return runOverFiles(
+        args, streams, listCommand, true, [&](const ListArguments& parsed, const auto& files) {
+            RowWriter writer(streams.out, parsed.format, files.size() > 1);
+            const int status =
+                forEachFile(files, streams, [&](const std::string& path, const OpenedFile& opened) {
+                    const std::string baseName = assetsBaseNameOf(path);
+                    bool sound = opened.table.problems.empty();
+                    writer.beginFile(path);
+                    for (int32_t i = 1; i <= opened.table.readableCount; ++i) {
+                        const ObjectRow row = buildObjectRow(
+                            opened.image, decodeEntry(opened.image, opened.table, i), baseName);
+                        if (!row.problem.empty()) {
+                            streams.err << entryErrorLogLine(i) << '\n'
+                                        << problemLogLine(path, row.problem) << '\n';
+                            sound = false;
+                        }
+                        writer.row(row.cells);
+                    }
+                    writer.endFile();
+                    return sound;
+                });
+            writer.finish();
+            return status;
+        });
 }
 
 const CliCommand infoCommand{
     "info", "show the File Info texts and the open log line",
-    "tarnwick-cli info FILE\n"
+    "tarnwick-cli info FILE|FOLDER...\n"
     "  Prints the four File Info texts (File Size, BIAS, Version, Files) and the line\n"
-    "  \"NAME -> FILES=N\" that opening FILE logs. Damage is reported on stderr.\n",
+    "  \"NAME -> FILES=N\" that opening the file logs; a blank line between files. A folder\n"
+    "  stands for the asset files in it (*.assets, mainData, levelN). Damage goes to stderr.\n",
     runInfo};
 
 const CliCommand listCommand{
     "list", "list every object with the cell texts of the object list",
-    "tarnwick-cli list FILE\n"
+    "tarnwick-cli list [--json|--csv] FILE|FOLDER...\n"
     "  Prints a header line and one tab-separated line per object: number, FILENAME, OFFSET,\n"
-    "  SIZE, TYPE, INFO, MAGIC, as the window's list shows them. An object that cannot be\n"
-    "  classified is still listed; \"N->ERROR\" and the reason go to stderr.\n",
+    "  SIZE, TYPE, INFO, MAGIC, as the window's list shows them. With several files every line\n"
+    "  starts with the file's path. --csv writes CSV with a FILE column; --json an array of\n"
+    "  {\"file\", \"rows\"} objects. An object that cannot be classified is still listed;\n"
+    "  \"N->ERROR\" and the reason go to stderr.\n",
     runList};
 
 } // namespace tarnwick::cli

@@ -35,15 +35,16 @@ class CliTest : public ::testing::Test {
 
     std::string write(const std::string& name, const std::vector<uint8_t>& bytes) {
         const auto path = folder_ / name;
-        std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
-                                                     static_cast<std::streamsize>(bytes.size()));
+        std::ofstream(path, std::ios::binary)
+            .write(reinterpret_cast<const char*>(bytes.data()),
+                   static_cast<std::streamsize>(bytes.size()));
         return path.string();
     }
 
     CliResult run(const std::string& args) {
         const auto out = folder_ / "stdout", err = folder_ / "stderr";
-        const std::string command = std::string(TARNWICK_CLI) + " " + args + " >" + out.string() +
-                                    " 2>" + err.string();
+        const std::string command =
+            std::string(TARNWICK_CLI) + " " + args + " >" + out.string() + " 2>" + err.string();
         const int status = std::system(command.c_str());
         return {WEXITSTATUS(status), slurp(out), slurp(err)};
     }
@@ -64,17 +65,21 @@ TEST_F(CliTest, ListPrintsTheCellTextsOfEveryEntry) {
     const std::string table = std::to_string(built.firstEntry);
     const std::string expected =
         "№\tFILENAME\tOFFSET\tSIZE\tTYPE\tINFO\tMAGIC\n"
-        "1\tlevel0/Intro.lang\t" + std::to_string(built.objectOffsets[0] + 16) + "\t9\t49 (TextAsset)\t" +
-        table + "\t454D4147\n"
+        "1\tlevel0/Intro.lang\t" +
+        std::to_string(built.objectOffsets[0] + 16) + "\t9\t49 (TextAsset)\t" + table +
+        "\t454D4147\n"
         "2\tlevel0/Theme.ogg\tresS: 1234\t5000\t83 (AudioClip - OGGVORBIS)\t" +
-        std::to_string(built.firstEntry + 28) + "\t\n"
-        "3\tlevel0/level0_9.114\t" + std::to_string(built.objectOffsets[2]) + "\t8\t114 (MonoBehaviour)\t" +
+        std::to_string(built.firstEntry + 28) +
+        "\t\n"
+        "3\tlevel0/level0_9.114\t" +
+        std::to_string(built.objectOffsets[2]) + "\t8\t114 (MonoBehaviour)\t" +
         std::to_string(built.firstEntry + 56) + "\t\n";
     EXPECT_EQ(result.out, expected);
 }
 
 TEST_F(CliTest, InfoPrintsTheLabelsAndTheOpenLogLine) {
-    const BuiltAssets built = AssetsBuilder(9, "3.5.0f5").add(1, {0, 0, 0, 0}).add(1, {0, 0, 0, 0}).build();
+    const BuiltAssets built =
+        AssetsBuilder(9, "3.5.0f5").add(1, {0, 0, 0, 0}).add(1, {0, 0, 0, 0}).build();
     const std::string path = write("mainData", built.bytes);
     const CliResult result = run("info " + path);
     EXPECT_EQ(result.status, 0);
@@ -90,8 +95,10 @@ TEST_F(CliTest, DamageIsReportedNamingTheFileAndReadableEntriesAreListed) {
     const std::string path = write("broken.assets", built.bytes);
     const CliResult result = run("list " + path);
     EXPECT_NE(result.status, 0);
-    EXPECT_NE(result.err.find("broken.assets: the object count 50"), std::string::npos) << result.err;
-    EXPECT_NE(result.err.find("1->ERROR\nbroken.assets: entry 1: the text length 1000"), std::string::npos)
+    EXPECT_NE(result.err.find("broken.assets: the object count 50"), std::string::npos)
+        << result.err;
+    EXPECT_NE(result.err.find("1->ERROR\nbroken.assets: entry 1: the text length 1000"),
+              std::string::npos)
         << result.err;
     EXPECT_NE(result.out.find("\n1\tbroken/T.49\t"), std::string::npos) << result.out;
     EXPECT_NE(result.out.find("\n2\tbroken/broken_2.1\t"), std::string::npos) << result.out;
@@ -107,7 +114,7 @@ TEST_F(CliTest, UnreadableFileAndBadUsage) {
     EXPECT_EQ(result.status, 2);
     result = run("list --help");
     EXPECT_EQ(result.status, 0);
-    EXPECT_NE(result.out.find("tarnwick-cli list FILE"), std::string::npos);
+    EXPECT_NE(result.out.find("tarnwick-cli list [--json|--csv] FILE"), std::string::npos);
     result = run("frobnicate");
     EXPECT_EQ(result.status, 2);
 }
@@ -117,6 +124,35 @@ TEST_F(CliTest, NewerFormatVersionIsWarnedAbout) {
     const CliResult result = run("list " + write("new.assets", built.bytes));
     EXPECT_NE(result.err.find("format version 17"), std::string::npos);
     EXPECT_NE(result.status, 0);
+}
+
+TEST_F(CliTest, SeveralFilesAndAFolderInCsvAndJson) {
+    write(
+        "level0",
+        AssetsBuilder(9).add(21, namedObject("a,\"b\"", std::vector<uint8_t>(4, 0))).build().bytes);
+    write("data.assets", AssetsBuilder(15).add(1, {0, 0, 0, 0}, 5).build().bytes);
+    write("notes.txt", {'h', 'i'}); // not an asset file name: a folder argument leaves it out
+
+    CliResult result = run("list --csv " + folder_.string());
+    EXPECT_EQ(result.status, 0) << result.err;
+    const std::string data = (folder_ / "data.assets").string(),
+                      level = (folder_ / "level0").string();
+    EXPECT_EQ(result.out.substr(0, result.out.find('\n')),
+              "FILE,№,FILENAME,OFFSET,SIZE,TYPE,INFO,MAGIC");
+    EXPECT_NE(result.out.find("\n" + data + ",1,data/data_5.1,"), std::string::npos) << result.out;
+    EXPECT_NE(result.out.find("\n" + level + ",1,\"level0/a,\"\"b\"\".mat\","), std::string::npos)
+        << result.out;
+    EXPECT_LT(result.out.find(data), result.out.find(level));
+
+    result = run("list --json " + level);
+    EXPECT_NE(result.out.find("\"FILENAME\": \"level0/a,\\\"b\\\".mat\""), std::string::npos)
+        << result.out;
+    EXPECT_EQ(result.out.front(), '[');
+
+    result = run("info " + data + " " + level);
+    EXPECT_NE(result.out.find("data.assets -> FILES=1\n\nFile Size: "), std::string::npos)
+        << result.out;
+    EXPECT_NE(result.out.find("level0 -> FILES=1\n"), std::string::npos);
 }
 
 } // namespace

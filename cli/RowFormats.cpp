@@ -1,0 +1,120 @@
+#include "cli/RowFormats.h"
+
+#include <cstdio>
+
+namespace tarnwick::cli {
+
+namespace {
+constexpr int shownColumns = 7;
+}
+
+std::string csvField(std::string_view text) {
+    if (text.find_first_of(",\"\r\n") == std::string_view::npos)
+        return std::string(text);
+    std::string quoted = "\"";
+    for (char c : text) {
+        if (c == '"')
+            quoted += '"';
+        quoted += c;
+    }
+    return quoted + '"';
+}
+
+std::string jsonString(std::string_view text) {
+    std::string quoted = "\"";
+    for (char c : text) {
+        switch (c) {
+        case '"':
+            quoted += "\\\"";
+            break;
+        case '\\':
+            quoted += "\\\\";
+            break;
+        case '\n':
+            quoted += "\\n";
+            break;
+        case '\r':
+            quoted += "\\r";
+            break;
+        case '\t':
+            quoted += "\\t";
+            break;
+        default:
+            if (static_cast<unsigned char>(c) < 0x20) {
+                char escaped[8];
+                std::snprintf(escaped, sizeof escaped, "\\u%04x", c);
+                quoted += escaped;
+            } else {
+                quoted += c;
+            }
+        }
+    }
+    return quoted + '"';
+}
+
+RowWriter::RowWriter(std::ostream& out, ListFormat format, bool severalFiles)
+    : out_(out), format_(format), severalFiles_(severalFiles) {
+    if (format_ == ListFormat::Json)
+        out_ << "[";
+}
+
+void RowWriter::header() {
+    if (headerWritten_ || format_ == ListFormat::Json)
+        return;
+    headerWritten_ = true;
+    const bool withFile = format_ == ListFormat::Csv || severalFiles_;
+    const char* separator = format_ == ListFormat::Csv ? "," : "\t";
+    if (withFile)
+        out_ << "FILE" << separator;
+    for (int column = 0; column < shownColumns; ++column)
+        out_ << (column ? separator : "") << columnHeaders[column];
+    out_ << '\n';
+}
+
+void RowWriter::beginFile(std::string_view path) {
+    path_ = path;
+    header();
+    if (format_ == ListFormat::Json) {
+        out_ << (firstFile_ ? "\n" : ",\n") << "{\"file\": " << jsonString(path) << ", \"rows\": [";
+        firstRow_ = true;
+    }
+    firstFile_ = false;
+}
+
+void RowWriter::row(const RowCells& cells) {
+    switch (format_) {
+    case ListFormat::Tabs:
+        if (severalFiles_)
+            out_ << path_ << '\t';
+        for (int column = 0; column < shownColumns; ++column)
+            out_ << (column ? "\t" : "") << cells.cell(column);
+        out_ << '\n';
+        return;
+    case ListFormat::Csv:
+        out_ << csvField(path_);
+        for (int column = 0; column < shownColumns; ++column)
+            out_ << ',' << csvField(cells.cell(column));
+        out_ << '\n';
+        return;
+    case ListFormat::Json:
+        out_ << (firstRow_ ? "\n  {" : ",\n  {");
+        for (int column = 0; column < shownColumns; ++column)
+            out_ << (column ? ", " : "") << jsonString(columnHeaders[column]) << ": "
+                 << jsonString(cells.cell(column));
+        out_ << "}";
+        firstRow_ = false;
+        return;
+    }
+}
+
+void RowWriter::endFile() {
+    if (format_ == ListFormat::Json)
+        out_ << (firstRow_ ? "]}" : "\n]}");
+}
+
+void RowWriter::finish() {
+    if (format_ == ListFormat::Json)
+        out_ << (firstFile_ ? "]\n" : "\n]\n");
+}
+
+} // namespace tarnwick::cli
