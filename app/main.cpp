@@ -1,11 +1,16 @@
+#include "Dialogs.h"
+#include "Unit1.h"
+
+#include "assets/FileSystem.h"
+
 #include <QApplication>
-#include <QLabel>
 
 int main(int argc, char** argv) {
-    QApplication app(argc, argv);
-    QApplication::setApplicationName("Tarnwick");
-    QLabel window("Tarnwick");
-    window.resize(713, 721);
-    window.show();
+    QApplication application(argc, argv);
+    QApplication::setApplicationName(applicationTitle);
+    QtDialogs dialogs;
+    tarnwick::RealFileSystem disk;
+    TForm1 Form1(dialogs, disk);
+    Form1.show();
     return QApplication::exec();
 }

@@ -1,0 +1,101 @@
+#pragma once
+
+#include "GridCells.h"
+
+#include <QWidget>
+
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+class CellMatcher;
+class GridHeader;
+class GridSearchBar;
+class QTableView;
+class StringGridModel;
+
+// First and last selected row, inclusive.
+struct GridRange {
+    int top = 0;
+    int bottom = 0;
+};
+
+// A grid of text cells in which the cells are the only store. Row 0 is the fixed header row and
+// column 0 a fixed column; whole rows are selected, one contiguous range at a time. The user may
+// move and resize columns, but cells are always addressed by their original column numbers. A
+// click on a column header sorts the rows by that column, as numbers when every filled cell of
+// the column is a number, otherwise as text. A search bar lies along the bottom.
+class StringGrid : public QWidget {
+    Q_OBJECT
+
+  public:
+    StringGrid(int columnCount, QWidget* parent = nullptr);
+
+    // Empty for a cell outside the grid.
+    std::string cell(int column, int row) const;
+    // Throws std::out_of_range for a cell outside the grid.
+    void setCell(int column, int row, std::string_view text);
+    // Writes columns 0 to texts.size() - 1 of the row and empties the others.
+    void setRowCells(int row, std::span<const std::string_view> texts);
+    void clearColumns(int first, int last);
+
+    int columnCount() const { return cells_.columnCount(); }
+    int rowCount() const { return cells_.rowCount(); }
+    void setRowCount(int rows);
+    int fixedRows() const;
+    // 0 or 1: the header row is the only fixed row that is shown.
+    void setFixedRows(int rows);
+
+    // The row that has the focus; the first row after the fixed rows when none has.
+    int row() const;
+    // Makes the row current and the only selected row.
+    void setRow(int row);
+    // The selected rows; just the current row when nothing is selected.
+    GridRange selection() const;
+    // Selects rows top to bottom; bottom becomes the current row.
+    void selectRows(int top, int bottom);
+
+    // Suspend and resume repainting: changes in between cost no view updates and are shown at the
+    // outermost endUpdate.
+    void beginUpdate();
+    void endUpdate();
+
+    int colWidth(int column) const;
+    void setColWidth(int column, int width);
+
+    // Sorts the rows below the fixed rows; the current row stays on the same cells.
+    void sortByColumn(int column, Qt::SortOrder order);
+
+    // Selects the next (or previous) row, after the current one and wrapping around, that has a
+    // cell containing `text`. False when no row has one.
+    bool findText(const QString& text, bool forward, bool matchCase);
+
+    QTableView* view() const { return view_; }
+    GridSearchBar* searchBar() const { return searchBar_; }
+
+  signals:
+    // The user asked for the context menu of the list at this screen position. A right click on a
+    // row outside the selection has made that row current first.
+    void contextPopup(const QPoint& globalPos);
+
+  private:
+    void growColumn(int column, int textWidth);
+    void applyGrownWidths();
+    void keepFixedColumnFirst();
+    void sortIndicatorClicked(int column, Qt::SortOrder order);
+    void listMenuRequested(const QPoint& viewportPos);
+    void searchRequested(bool forward);
+    void updateHighlight();
+    std::vector<int> sortedOrder(int column, Qt::SortOrder order) const;
+    bool rowMatches(int row, const CellMatcher& matcher) const;
+
+    GridCells cells_;
+    StringGridModel* model_;
+    QTableView* view_;
+    GridHeader* header_;
+    GridSearchBar* searchBar_;
+    int updateDepth_ = 0;
+    std::vector<int> grownWidths_;
+    bool widthsPending_ = false;
+};

@@ -1,0 +1,126 @@
+#include "Unit1.h"
+
+#include "QtPaths.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QGroupBox>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QScreen>
+
+namespace {
+
+constexpr int startWidth = 713;
+constexpr int startHeight = 721;
+
+} // namespace
+
+TForm1::TForm1(Dialogs& dialogs, tarnwick::FileSystem& disk, QWidget* parent)
+    : QWidget(parent), dialogs(dialogs), disk(disk) {
+    setObjectName("Form1");
+    setWindowTitle("Tarnwick v1.5 test [02.09.2015]");
+    setFont(QFont(QStringList{"MS Sans Serif", "DejaVu Sans"}, 8));
+    QPalette skyBlue = palette();
+    skyBlue.setColor(QPalette::Window, QColor(0xA6, 0xCA, 0xF0));
+    setPalette(skyBlue);
+    setAutoFillBackground(true);
+
+    createControls();
+    createGroupBoxes();
+    createPopupMenu();
+    createWindowMenu();
+    appFolder = toPath(QCoreApplication::applicationDirPath()) / "";
+
+    resize(startWidth, startHeight);
+    FormResize();
+    if (const QScreen* shown = screen())
+        move(shown->availableGeometry().center() - rect().center());
+}
+
+TForm1::~TForm1() = default;
+
+TForm1::CommandHold::CommandHold(TForm1& form) : form_(form) {
+    for (QWidget* control :
+         {static_cast<QWidget*>(form.Button1), static_cast<QWidget*>(form.Button2),
+          static_cast<QWidget*>(form.Button3), static_cast<QWidget*>(form.PDJXPButton1),
+          static_cast<QWidget*>(form.SG)}) {
+        widgets_.emplace_back(control, control->isEnabled());
+        control->setEnabled(false);
+    }
+    actions_.emplace_back(form.historyItem, form.historyItem->isEnabled());
+    form.historyItem->setEnabled(false);
+    form.commandRunning_ = true;
+    QApplication::setOverrideCursor(Qt::BusyCursor);
+}
+
+TForm1::CommandHold::~CommandHold() {
+    QApplication::restoreOverrideCursor();
+    for (const auto& [control, enabled] : widgets_)
+        if (control)
+            control->setEnabled(enabled);
+    for (const auto& [action, enabled] : actions_)
+        if (action)
+            action->setEnabled(enabled);
+    form_.commandRunning_ = false;
+    if (form_.closeRequested_)
+        QMetaObject::invokeMethod(&form_, &QWidget::close, Qt::QueuedConnection);
+}
+
+// W and H are the window's size as the program sets it, that is its client area: the frame
+// around it belongs to the window manager and differs between systems. At the start size the
+// rules give exactly the bounds the controls are created with.
+void TForm1::FormResize() {
+    const int w = width();
+    const int h = height();
+    SG->resize(w - 192, h - 352);
+    Memo1->setGeometry(Memo1->x(), h - 257, w - 192, Memo1->height());
+    for (QWidget* control :
+         {static_cast<QWidget*>(PDJXPGroupBox1), static_cast<QWidget*>(chk1),
+          static_cast<QWidget*>(rb1), static_cast<QWidget*>(grp1), static_cast<QWidget*>(chk2)})
+        control->move(w - 169, control->y());
+    rb2->move(w - 113, rb2->y());
+    chk3->move(w - 81, chk3->y());
+    CheckBox1->move(CheckBox1->x(), h - 277);
+    CheckBox2->move(CheckBox2->x(), h - 277);
+    PDJXPButton1->move(PDJXPButton1->x(), h - 81);
+    PB->setGeometry(0, h - PB->height(), w, PB->height());
+}
+
+void TForm1::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    FormResize();
+}
+
+// A close while a command lets the window handle events waits for that command to stop, which it
+// does at its next look at closeRequested_; the loaded file is released with the window.
+void TForm1::closeEvent(QCloseEvent* event) {
+    if (commandRunning_) {
+        closeRequested_ = true;
+        event->ignore();
+        return;
+    }
+    closeRequested_ = false;
+    assetsStream.clear();
+    assetsStream.shrink_to_fit();
+    event->accept();
+}
+
+void TForm1::chk1Click() {
+    rb1->setEnabled(chk1->isChecked());
+    rb2->setEnabled(chk1->isChecked());
+}
+
+void TForm1::addLogLine(std::string_view line) {
+    Memo1->appendPlainText(QString::fromUtf8(line.data(), static_cast<qsizetype>(line.size())));
+}
+
+void TForm1::setLabel(QLabel* label, const QString& text) {
+    label->setText(text);
+    label->adjustSize();
+}

@@ -1,0 +1,157 @@
+#pragma once
+
+#include "Dialogs.h"
+#include "StringGrid.h"
+
+#include "assets/FileSystem.h"
+#include "assets/ObjectRow.h"
+
+#include <QPointer>
+#include <QWidget>
+
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+class QAction;
+class QCheckBox;
+class QFrame;
+class QGroupBox;
+class QLabel;
+class QMenu;
+class QPlainTextEdit;
+class QProgressBar;
+class QPushButton;
+class QRadioButton;
+
+// The program's one window. It holds every control, the state that passes between commands, and
+// the commands' handlers. The handlers are thin: they read cells, call the core, and write cells,
+// the log and messages. Each group of commands lives in its own Unit1*.cpp file.
+class TForm1 : public QWidget {
+    Q_OBJECT
+
+  public:
+    TForm1(Dialogs& dialogs, tarnwick::FileSystem& disk, QWidget* parent = nullptr);
+    ~TForm1() override;
+
+    // Holds off the window's commands while a long command lets the window handle events: the
+    // command controls are disabled, a busy cursor shows it, and a close of the window waits.
+    // At the end the controls get back their state and a close asked for meanwhile is done.
+    class CommandHold {
+      public:
+        explicit CommandHold(TForm1& form);
+        ~CommandHold();
+        CommandHold(const CommandHold&) = delete;
+        CommandHold& operator=(const CommandHold&) = delete;
+
+      private:
+        TForm1& form_;
+        std::vector<std::pair<QPointer<QWidget>, bool>> widgets_;
+        std::vector<std::pair<QPointer<QAction>, bool>> actions_;
+    };
+
+    // --- Controls, under the names every command uses.
+    QLabel* Label1;
+    QPushButton* Button1;
+    QPushButton* Button2;
+    QPushButton* Button3;
+    StringGrid* SG;
+    QGroupBox* PDJXPGroupBox1;
+    QLabel* Label2;
+    QLabel* Label3;
+    QLabel* Label4;
+    QLabel* Label5;
+    QCheckBox* chk1;
+    QRadioButton* rb1;
+    QRadioButton* rb2;
+    QCheckBox* chk2;
+    QCheckBox* chk3;
+    QGroupBox* grp1;
+    QCheckBox* pdjxpchckbx1;
+    QCheckBox* pdjxpchckbx2;
+    QRadioButton* rb3;
+    QRadioButton* rb4;
+    QFrame* pnl1;
+    QWidget* pb1;
+    QLabel* lblUns;
+    QCheckBox* CheckBox1;
+    QCheckBox* CheckBox2;
+    QPlainTextEdit* Memo1;
+    QPlainTextEdit* Memo2;
+    QPushButton* PDJXPButton1;
+    QProgressBar* PB;
+
+    // The context menu of the object list. Each item is connected to its command where that
+    // command is implemented.
+    QMenu* PopupMenu1;
+    QAction* ExtractThisFile1;
+    QAction* ExtractThisFileResS1;
+    QAction* N1;
+    QAction* ImportThisFile1;
+    QAction* ImportThisFilefromLANG1;
+    QAction* N2;
+    QAction* SaveFileListinfilelisttxt1;
+
+    // The window menu with the version history, where the window manager owns the system menu.
+    QMenu* windowMenu;
+    QAction* historyItem;
+
+    // --- State of the opened file.
+    std::vector<uint8_t> assetsStream; // the whole file
+    int32_t formatVersion = 0;
+    int32_t dataOffset = 0;
+    std::string assetsBaseName;           // file name without folder and last extension, UTF-8
+    std::filesystem::path assetsFileName; // full path of the opened file
+
+    // --- State of the whole run.
+    std::filesystem::path appFolder; // the program's folder, ending in a separator
+
+    Dialogs& dialogs;
+    tarnwick::FileSystem& disk;
+
+    // Open Assets-file.
+    void Button1Click();
+    // Empties the list down to the header row and one empty row.
+    void ClearTable();
+    // "Manual DDS reverse" enables its two choices.
+    void chk1Click();
+    // Adapts the list's context menu to the selection and the current row, then opens it.
+    void SG1ContextPopup(const QPoint& globalPos);
+    // System command 1025.
+    void showVersionHistory();
+    // Places the controls for the window's size.
+    void FormResize();
+    // Appends a line to the log Memo1.
+    void addLogLine(std::string_view line);
+
+    // True while a command that lets the window handle events is running.
+    bool commandRunning() const { return commandRunning_; }
+
+  protected:
+    void resizeEvent(QResizeEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+    void contextMenuEvent(QContextMenuEvent* event) override;
+#ifdef Q_OS_WIN
+    bool nativeEvent(const QByteArray& eventType, void* message, qintptr* result) override;
+#endif
+
+  private:
+    void createControls();
+    void createGroupBoxes();
+    void createPopupMenu();
+    void createWindowMenu();
+    void setLabel(QLabel* label, const QString& text);
+    bool loadAssetsFile(const QString& fileName);
+    void forgetOpenedFile();
+    int fillList(const tarnwick::TableLocation& table, const std::string& logName);
+    void writeEntryRow(int32_t entryIndex, const tarnwick::RowCells& cells);
+    void reportProblems(const QString& fileName, const std::vector<std::string>& problems,
+                        int failedEntries);
+    bool rowHoldsTexture(int row) const;
+
+    bool commandRunning_ = false;
+    bool closeRequested_ = false;
+};

@@ -1,0 +1,130 @@
+// The window's controls with their names, captions, initial states, colours and bounds at the
+// start size.
+#include "Unit1.h"
+
+#include <QCheckBox>
+#include <QFrame>
+#include <QGroupBox>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QRadioButton>
+
+namespace {
+
+const QColor cream(0xFF, 0xFB, 0xF0);
+
+template <class Control> Control* named(Control* control, const char* name) {
+    control->setObjectName(name);
+    return control;
+}
+
+QPushButton* button(QWidget* parent, const char* name, const QString& caption, QRect bounds,
+                    bool enabled) {
+    auto* control = named(new QPushButton(caption, parent), name);
+    control->setGeometry(bounds);
+    control->setEnabled(enabled);
+    return control;
+}
+
+template <class Box>
+Box* checkable(QWidget* parent, const char* name, const QString& caption, QRect bounds,
+               bool checked) {
+    auto* control = named(new Box(caption, parent), name);
+    control->setGeometry(bounds);
+    control->setChecked(checked);
+    return control;
+}
+
+QLabel* label(QWidget* parent, const char* name, const QString& caption, QPoint at) {
+    auto* control = named(new QLabel(caption, parent), name);
+    control->move(at);
+    control->adjustSize();
+    return control;
+}
+
+void fillWith(QWidget* control, const QColor& colour) {
+    QPalette filled = control->palette();
+    filled.setColor(QPalette::Window, colour);
+    control->setPalette(filled);
+    control->setAutoFillBackground(true);
+}
+
+QGroupBox* groupBox(QWidget* parent, const char* name, const QString& caption, QRect bounds) {
+    auto* control = named(new QGroupBox(caption, parent), name);
+    control->setGeometry(bounds);
+    fillWith(control, cream);
+    return control;
+}
+
+} // namespace
+
+void TForm1::createControls() {
+    Label1 = label(this, "Label1", "Opened File: <none>", {16, 8});
+    Button1 = button(this, "Button1", "Open Assets-file", {16, 32, 113, 25}, true);
+    Button2 = button(this, "Button2", "Extract All", {224, 32, 75, 25}, false);
+    Button3 = button(this, "Button3", "Save as Assets-file", {424, 32, 113, 25}, false);
+
+    SG = named(new StringGrid(tarnwick::columnCount, this), "SG");
+    SG->setGeometry(16, 72, 521, 369);
+    SG->setFont(QFont(QStringList{"Tahoma", "DejaVu Sans"}, 8));
+    SG->setRowCount(2);
+    SG->setFixedRows(1);
+    SG->setEnabled(false);
+    connect(SG, &StringGrid::contextPopup, this, &TForm1::SG1ContextPopup);
+
+    chk1 = checkable<QCheckBox>(this, "chk1", "Manual DDS reverse", {544, 168, 121, 17}, false);
+    rb1 = checkable<QRadioButton>(this, "rb1", "On", {544, 184, 49, 17}, false);
+    rb2 = checkable<QRadioButton>(this, "rb2", "Off", {600, 184, 49, 17}, true);
+    chk1Click();
+    connect(chk1, &QCheckBox::toggled, this, &TForm1::chk1Click);
+    chk2 = checkable<QCheckBox>(this, "chk2", "Fix Import (test)", {544, 208, 89, 17}, true);
+    chk3 = checkable<QCheckBox>(this, "chk3", "Font-fix", {632, 208, 57, 17}, true);
+
+    CheckBox1 =
+        checkable<QCheckBox>(this, "CheckBox1", "Convert TEX to DDS", {16, 444, 121, 17}, true);
+    CheckBox2 = checkable<QCheckBox>(this, "CheckBox2", "TEX to DDS test version",
+                                     {144, 444, 137, 17}, true);
+
+    Memo1 = named(new QPlainTextEdit(this), "Memo1");
+    Memo1->setGeometry(16, 464, 521, 177);
+    Memo1->setReadOnly(true);
+    Memo1->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    Memo2 = named(new QPlainTextEdit(this), "Memo2");
+    Memo2->setGeometry(472, 464, 209, 177);
+    Memo2->hide();
+
+    PDJXPButton1 = button(this, "PDJXPButton1", "TEX to DDS", {16, 640, 75, 25}, true);
+    PB = named(new QProgressBar(this), "PB");
+    PB->setGeometry(0, 704, 713, 17);
+    PB->setTextVisible(false);
+    PB->setRange(0, 100);
+    PB->setValue(0);
+}
+
+void TForm1::createGroupBoxes() {
+    PDJXPGroupBox1 = groupBox(this, "PDJXPGroupBox1", "File Info", {544, 72, 137, 89});
+    Label2 = label(PDJXPGroupBox1, "Label2", "File Size:", {8, 16});
+    Label3 = label(PDJXPGroupBox1, "Label3", "BIAS:", {8, 32});
+    Label4 = label(PDJXPGroupBox1, "Label4", "Version: ", {8, 48});
+    Label5 = label(PDJXPGroupBox1, "Label5", "Files: ", {8, 64});
+
+    grp1 = groupBox(this, "grp1", "DDS preview", {544, 232, 145, 209});
+    pdjxpchckbx1 = checkable<QCheckBox>(grp1, "pdjxpchckbx1", "Enabled", {8, 16, 97, 17}, false);
+    pdjxpchckbx2 = checkable<QCheckBox>(grp1, "pdjxpchckbx2", "Flip", {8, 32, 97, 17}, true);
+    rb3 = checkable<QRadioButton>(grp1, "rb3", "White", {8, 48, 60, 14}, true);
+    rb4 = checkable<QRadioButton>(grp1, "rb4", "Black", {72, 48, 60, 14}, false);
+
+    // The preview panel fills the bottom of the group; the paint box fills the panel inside its
+    // one-pixel bevel, with the "UNSUPPORTED" label in front of it.
+    pnl1 = named(new QFrame(grp1), "pnl1");
+    pnl1->setGeometry(2, 209 - 145 - 2, 141, 145);
+    pnl1->setFrameStyle(QFrame::Panel | QFrame::Raised);
+    pnl1->setLineWidth(1);
+    pb1 = named(new QWidget(pnl1), "pb1");
+    pb1->setGeometry(1, 1, 139, 143);
+    fillWith(pb1, cream);
+    lblUns = label(pnl1, "lblUns", "UNSUPPORTED", {32, 68});
+    lblUns->hide();
+}

@@ -1,0 +1,343 @@
+// "Open Assets-file": the dialog, labels, log, progress and every cell of the list for each table
+// layout, real files, unreadable and damaged files, and commands held off while the list fills.
+#include "WindowTestSupport.h"
+
+#include "fixtures/AssetsBuilder.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QTimer>
+
+using namespace tarnwick::fixtures;
+
+namespace {
+
+int32_t headerValue(const std::vector<uint8_t>& bytes, std::size_t position) {
+    return static_cast<int32_t>(uint32_t(bytes[position]) << 24 |
+                                uint32_t(bytes[position + 1]) << 16 |
+                                uint32_t(bytes[position + 2]) << 8 | uint32_t(bytes[position + 3]));
+}
+
+std::vector<uint8_t> logoTexture() {
+    TextureSpec dxt5;
+    dxt5.format = 12;
+    dxt5.pixels.assign(16, 0xAB);
+    return texture("Logo", dxt5);
+}
+
+// One object of each kind the list describes differently.
+BuiltAssets mixedFile(AssetsBuilder builder) {
+    return builder.add(1, std::vector<uint8_t>(12, 0), 17)
+        .add(28, logoTexture(), 18)
+        .add(49, textAsset("Intro", "<con x"), 19)
+        .add(83, audioInResS("Theme", 14, 5000, 1234), 20)
+        .add(21, namedObject("a:b", std::vector<uint8_t>(4, 0)), 21)
+        .add(49, textAsset("Short", "ab"), 22)
+        .add(999, std::vector<uint8_t>(4, 0), 0xFFFFFFFFLL)
+        .build();
+}
+
+BuiltAssets manyObjects(int count) {
+    AssetsBuilder builder(9);
+    for (int i = 0; i < count; ++i)
+        builder.add(1, std::vector<uint8_t>(8, 0));
+    return builder.build();
+}
+
+} // namespace
+
+class OpenCommandTest : public QObject {
+    Q_OBJECT
+
+  private slots:
+    void initTestCase() { QApplication::setApplicationName(applicationTitle); }
+
+    void dialogAndCancel() {
+        WindowUnderTest window;
+        window.form.Button1Click();
+        QCOMPARE(window.dialogs.openQuestions.size(), std::size_t(1));
+        QCOMPARE(window.dialogs.openQuestions[0].title, QString("Select assets-file"));
+        QCOMPARE(window.dialogs.openQuestions[0].filters, (QStringList{"*.assets", "*.*"}));
+        QVERIFY(!window.form.SG->isEnabled());
+        QVERIFY(!window.form.Button2->isEnabled());
+        QCOMPARE(window.form.Label1->text(), QString("Opened File: <none>"));
+        QVERIFY(window.log().isEmpty());
+    }
+
+    void everyLayout_data() {
+        QTest::addColumn<int>("version");
+        QTest::addColumn<bool>("trailing");
+        QTest::newRow("fixed 9") << 9 << false;
+        QTest::newRow("trailing 8") << 8 << true;
+        QTest::newRow("type list 14") << 14 << false;
+        QTest::newRow("type list 15") << 15 << false;
+    }
+
+    void everyLayout() {
+        QFETCH(int, version);
+        QFETCH(bool, trailing);
+        AssetsBuilder builder(version, "4.6.1f1");
+        if (trailing)
+            builder.trailing();
+        const BuiltAssets built = mixedFile(builder);
+        WindowUnderTest window;
+        TForm1& form = window.form;
+        form.Button3->setEnabled(true);
+        const QString path = window.write("level0.assets", built.bytes);
+        window.open(path);
+
+        QCOMPARE(form.Label1->text(), "Opened File: " + QDir::toNativeSeparators(path));
+        QCOMPARE(form.Label2->text(), QString("File Size: %1").arg(built.bytes.size()));
+        QCOMPARE(form.Label3->text(), QString("BIAS: %1").arg(headerValue(built.bytes, 12)));
+        QCOMPARE(form.Label4->text(), QString("Version: 4.6.1f1"));
+        QCOMPARE(form.Label5->text(), QString("Files: 7"));
+        QCOMPARE(window.log(), QStringList{"level0.assets -> FILES=7"});
+        QVERIFY(window.dialogs.errors.isEmpty());
+        QVERIFY(form.SG->isEnabled());
+        QVERIFY(form.Button2->isEnabled());
+        QVERIFY(!form.Button3->isEnabled());
+        QCOMPARE(form.formatVersion, version);
+        QCOMPARE(form.dataOffset, headerValue(built.bytes, 12));
+        QCOMPARE(form.assetsBaseName, std::string("level0"));
+        QCOMPARE(form.assetsStream, built.bytes);
+
+        QCOMPARE(form.SG->rowCount(), 8);
+        const QStringList headers{"№", "FILENAME", "OFFSET", "SIZE", "TYPE", "INFO", "MAGIC", ""};
+        for (int column = 0; column < 8; ++column)
+            QCOMPARE(window.cell(column, 0), headers[column]);
+        const auto offset = [&](int object, int skip) {
+            return QString::number(built.objectOffsets[object] + skip);
+        };
+        const QStringList expected[] = {
+            {"1", "level0/level0_17.1", offset(0, 0), "12", "1 (GameObject)", ""},
+            {"2", "level0/Logo.tex", offset(1, 8), QString::number(logoTexture().size() - 8),
+             "28 (Texture2D - DXT5)", ""},
+            {"3", "level0/Intro.conversation", offset(2, 16), "6", "49 (TextAsset)", "6E6F633C"},
+            {"4", "level0/Theme.ogg", "resS: 1234", "5000", "83 (AudioClip - OGGVORBIS)", ""},
+            {"5", "level0/a_b.mat", offset(4, 8), "4", "21 (Material)", ""},
+            {"6", "level0/Short.txt", offset(5, 16), "2", "49 (TextAsset)", "006261"},
+            {"7", "level0/level0_-1.999", offset(6, 0), "4", "999 ()", ""},
+        };
+        for (int row = 1; row <= 7; ++row) {
+            const QStringList& cells = expected[row - 1];
+            QCOMPARE(window.cell(0, row), cells[0]);
+            QCOMPARE(window.cell(1, row), cells[1]);
+            QCOMPARE(window.cell(2, row), cells[2]);
+            QCOMPARE(window.cell(3, row), cells[3]);
+            QCOMPARE(window.cell(4, row), cells[4]);
+            QCOMPARE(window.cell(5, row),
+                     QString::number(built.tablePosition(static_cast<std::size_t>(row - 1))));
+            QCOMPARE(window.cell(6, row), cells[5]);
+            QCOMPARE(window.cell(7, row), QString());
+        }
+    }
+
+    // N entries give N + 1 rows; none gives 2 rows with an empty second row, even after a file
+    // whose first row was filled.
+    void rowCounts() {
+        WindowUnderTest window;
+        TForm1& form = window.form;
+        window.open(window.write("three.assets", manyObjects(3).bytes));
+        QCOMPARE(form.SG->rowCount(), 4);
+        window.open(window.write("one.assets", manyObjects(1).bytes));
+        QCOMPARE(form.SG->rowCount(), 2);
+        QCOMPARE(window.cell(0, 1), QString("1"));
+        window.open(window.write("none.assets", manyObjects(0).bytes));
+        QCOMPARE(form.SG->rowCount(), 2);
+        for (int column = 0; column < 8; ++column)
+            QCOMPARE(window.cell(column, 1), QString());
+        QCOMPARE(window.cell(1, 0), QString("FILENAME"));
+        QCOMPARE(form.Label5->text(), QString("Files: 0"));
+        QCOMPARE(window.log().last(), QString("none.assets -> FILES=0"));
+        QCOMPARE(window.log().size(), 3);
+        QVERIFY(window.dialogs.errors.isEmpty());
+    }
+
+    // A later open writes every cell anew: MAGIC of a non-text object is empty.
+    void reopenLeavesNoStaleCells() {
+        WindowUnderTest window;
+        window.open(window.write(
+            "a.assets",
+            AssetsBuilder(9).add(49, textAsset("T", "<con")).add(1, {0, 0, 0, 0}).build().bytes));
+        QCOMPARE(window.cell(6, 1), QString("6E6F633C"));
+        window.open(window.write("b.assets", AssetsBuilder(9).add(1, {0, 0, 0, 0}).build().bytes));
+        QCOMPARE(window.form.SG->rowCount(), 2);
+        QCOMPARE(window.cell(6, 1), QString());
+        QCOMPARE(window.cell(1, 1), QString("b/b_1.1"));
+    }
+
+    void progress() {
+        WindowUnderTest window;
+        window.open(window.write("p.assets", manyObjects(25).bytes));
+        QCOMPARE(window.form.PB->maximum(), 24);
+        QCOMPARE(window.form.PB->value(), 20);
+        window.open(window.write("q.assets", manyObjects(30).bytes));
+        QCOMPARE(window.form.PB->maximum(), 29);
+        QCOMPARE(window.form.PB->value(), 29);
+        window.open(window.write("r.assets", manyObjects(0).bytes));
+        QCOMPARE(window.form.PB->value(), 0);
+        QVERIFY(window.form.PB->maximum() > window.form.PB->minimum());
+    }
+
+    // A name that is not valid UTF-8 keeps its valid part and shows each bad byte in hex.
+    void nameThatIsNotUtf8() {
+        WindowUnderTest window;
+        const std::string name = "Bad\xFFName";
+        window.open(window.write(
+            "n.assets",
+            AssetsBuilder(9).add(21, namedObject(name, std::vector<uint8_t>(4, 0))).build().bytes));
+        QCOMPARE(window.cell(1, 1), QString("n/Bad%FFName.mat"));
+    }
+
+    void unreadableFile() {
+        WindowUnderTest window;
+        TForm1& form = window.form;
+        window.open(window.write("good.assets", manyObjects(3).bytes));
+        const QString missing = window.folder.filePath("missing.assets");
+        window.open(missing);
+        QCOMPARE(window.dialogs.errors.size(), 1);
+        QVERIFY2(window.dialogs.errors[0].contains("missing.assets"),
+                 qPrintable(window.dialogs.errors[0]));
+        QCOMPARE(form.SG->rowCount(), 2);
+        QCOMPARE(window.cell(1, 0), QString("FILENAME"));
+        QCOMPARE(window.cell(0, 1), QString());
+        QCOMPARE(window.cell(1, 1), QString());
+        QVERIFY(form.Button2->isEnabled());
+        QVERIFY(!form.Button3->isEnabled());
+        QVERIFY(form.Button1->isEnabled());
+        QCOMPARE(form.Label1->text(), "Opened File: " + QDir::toNativeSeparators(missing));
+        QCOMPARE(form.Label2->text(), QString("File Size:"));
+        QCOMPARE(form.Label5->text(), QString("Files: "));
+        QVERIFY(form.assetsStream.empty());
+    }
+
+    // A table that claims more entries than the file holds: the readable ones are listed, the
+    // damage is logged and reported once, naming the file.
+    void damagedTable() {
+        BuiltAssets built = manyObjects(3);
+        putI32LE(built.bytes, 40, 1000);
+        WindowUnderTest window;
+        window.open(window.write("broken.assets", built.bytes));
+        const int listed = window.form.SG->rowCount() - 1;
+        QVERIFY(listed >= 3);
+        QCOMPARE(window.cell(1, 1), QString("broken/broken_1.1"));
+        QCOMPARE(window.log()[0], QString("broken.assets -> FILES=1000"));
+        QVERIFY2(window.log()[1].startsWith("broken.assets: the object count 1000"),
+                 qPrintable(window.log()[1]));
+        QCOMPARE(window.dialogs.errors.size(), 1);
+        QVERIFY(window.dialogs.errors[0].contains(
+            QDir::toNativeSeparators(window.folder.filePath("broken.assets"))));
+        QVERIFY(window.dialogs.errors[0].contains("the object count 1000"));
+    }
+
+    // An object whose data the classifier cannot read: "N->ERROR" and the reason in the log, no
+    // message box; the entry is still listed with its default name.
+    void entryThatCannotBeClassified() {
+        const std::vector<uint8_t> badName = Bytes().i32(1000).raw("abc").take();
+        WindowUnderTest window;
+        window.open(window.write("c.assets", AssetsBuilder(9)
+                                                 .add(1, {0, 0, 0, 0})
+                                                 .add(28, badName, 5)
+                                                 .add(1, {0, 0, 0, 0})
+                                                 .build()
+                                                 .bytes));
+        QCOMPARE(window.form.SG->rowCount(), 4);
+        QCOMPARE(window.log()[1], QString("2->ERROR"));
+        QVERIFY2(window.log()[2].startsWith("c.assets: entry 2"), qPrintable(window.log()[2]));
+        QCOMPARE(window.cell(1, 2), QString("c/c_5.28"));
+        QCOMPARE(window.cell(0, 3), QString("3"));
+        QCOMPARE(window.dialogs.errors, QStringList());
+    }
+
+    void realFiles_data() {
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<int>("objects");
+        QTest::addColumn<int>("row");
+        QTest::addColumn<QString>("filename");
+        QTest::addColumn<QString>("type");
+        QTest::addColumn<QStringList>("entryErrors"); // log lines after the open line
+        QTest::newRow("v8") << "v8_sharedassets0.assets" << 36 << 6
+                            << "v8_sharedassets0/MoonShine_down.tex"
+                            << "28 (Texture2D - DXT5)" << QStringList();
+        QTest::newRow("v9") << "v9_mainData" << 35 << 1 << "v9_mainData/v9_mainData_1.129"
+                            << "129 (PlayerSettings)" << QStringList();
+        // Its Unity 5 audio clip does not have the layout the classifier reads.
+        QTest::newRow("v15") << "v15_sharedassets4.assets" << 4 << 2 << "v15_sharedassets4/peak.tex"
+                             << "28 (Texture2D - ARGB32)"
+                             << QStringList{
+                                    "3->ERROR",
+                                    "v15_sharedassets4.assets: entry 3: the sound data size "
+                                    "1093315243 does not fit the object's remaining 60 bytes"};
+    }
+
+    void realFiles() {
+        QFETCH(QString, file);
+        QFETCH(int, objects);
+        QFETCH(int, row);
+        QFETCH(QString, filename);
+        QFETCH(QString, type);
+        QFETCH(QStringList, entryErrors);
+        WindowUnderTest window;
+        window.open(QString(TARNWICK_REALFILES) + "/" + file);
+        QCOMPARE(window.dialogs.errors, QStringList());
+        QCOMPARE(window.log(),
+                 QStringList{QString("%1 -> FILES=%2").arg(file).arg(objects)} + entryErrors);
+        QCOMPARE(window.form.SG->rowCount(), objects + 1);
+        QCOMPARE(window.cell(1, row), filename);
+        QCOMPARE(window.cell(4, row), type);
+        for (int r = 1; r <= objects; ++r)
+            QCOMPARE(window.cell(0, r), QString::number(r));
+    }
+
+    // While the list fills, the window handles events: the commands are disabled meanwhile, a
+    // second open does not start, and a close waits for the fill to stop, then happens.
+    void commandsHeldOffDuringTheFill() {
+        WindowUnderTest window;
+        TForm1& form = window.form;
+        form.show();
+        const QString first = window.write("first.assets", manyObjects(40).bytes);
+        const QString second = window.write("second.assets", manyObjects(5).bytes);
+        bool checked = false;
+        QTimer::singleShot(0, &form, [&] {
+            checked = true;
+            QVERIFY(form.commandRunning());
+            QVERIFY(!form.Button1->isEnabled());
+            QVERIFY(!form.Button2->isEnabled());
+            QVERIFY(!form.PDJXPButton1->isEnabled());
+            QVERIFY(!form.SG->isEnabled());
+            QVERIFY(!form.historyItem->isEnabled());
+            window.dialogs.openAnswers.push_back(second);
+            form.Button1->click();
+            form.Button1Click();
+            QCOMPARE(window.dialogs.openQuestions.size(), std::size_t(1));
+        });
+        window.open(first);
+        QVERIFY(checked);
+        QCOMPARE(form.SG->rowCount(), 41);
+        QCOMPARE(window.log(), QStringList{"first.assets -> FILES=40"});
+        QVERIFY(!form.commandRunning());
+        QVERIFY(form.Button1->isEnabled());
+        QVERIFY(form.Button2->isEnabled());
+        QVERIFY(!form.Button3->isEnabled());
+        QVERIFY(form.PDJXPButton1->isEnabled());
+        QVERIFY(form.SG->isEnabled());
+        QVERIFY(form.historyItem->isEnabled());
+    }
+
+    void closeDuringTheFill() {
+        WindowUnderTest window;
+        TForm1& form = window.form;
+        form.show();
+        QTimer::singleShot(0, &form, [&] {
+            QVERIFY(!form.close());
+            QVERIFY(form.isVisible());
+        });
+        window.open(window.write("big.assets", manyObjects(100).bytes));
+        QVERIFY2(form.SG->rowCount() < 101, "the fill stops at the close");
+        QTRY_VERIFY(!form.isVisible());
+        QVERIFY(form.assetsStream.empty());
+    }
+};
+
+QTEST_MAIN(OpenCommandTest)
+#include "OpenCommandTest.moc"
