@@ -6,7 +6,9 @@ namespace tarnwick {
 
 namespace {
 
-std::string number(long long value) { return std::to_string(value); }
+std::string number(long long value) {
+    return std::to_string(value);
+}
 
 AssetsHeader readHeader(ByteReader& reader, std::vector<std::string>& problems) {
     AssetsHeader header;
@@ -104,10 +106,10 @@ TableLocation locateTable(std::span<const uint8_t> image) {
     const AssetsHeader& header = table.header;
     table.entryLength = entryLengthForVersion(header.formatVersion);
     if (header.formatVersion > newestKnownFormatVersion)
-        table.problems.push_back("format version " + number(header.formatVersion) +
-                                 " is newer than the supported versions (up to " +
-                                 number(newestKnownFormatVersion) +
-                                 "): its layout is not supported, so the list may be empty or wrong");
+        table.problems.push_back(
+            "format version " + number(header.formatVersion) +
+            " is newer than the supported versions (up to " + number(newestKnownFormatVersion) +
+            "): its layout is not supported, so the list may be empty or wrong");
 
     if (header.formatVersion >= 14) {
         table.layout = TableLayout::TypeList;
@@ -117,9 +119,9 @@ TableLocation locateTable(std::span<const uint8_t> image) {
         locateAt(reader, 40, "of the fixed layout", table);
     } else {
         table.layout = TableLayout::Trailing;
-        const int64_t position = static_cast<int32_t>(static_cast<uint32_t>(header.fileSize) -
-                                                      static_cast<uint32_t>(header.metadataSize) +
-                                                      21u);
+        const int64_t position =
+            static_cast<int32_t>(static_cast<uint32_t>(header.fileSize) -
+                                 static_cast<uint32_t>(header.metadataSize) + 21u);
         if (position < 0)
             table.problems.push_back("the metadata size " + number(header.metadataSize) +
                                      " and file size " + number(header.fileSize) +
@@ -142,18 +144,18 @@ TableEntry decodeEntry(std::span<const uint8_t> image, const TableLocation& tabl
     entry.pathId = reader.readI32LE();
     if (table.header.formatVersion >= 14)
         reader.skip(4);
-    entry.entryOffset = static_cast<int32_t>(reader.readU32LE() +
-                                             static_cast<uint32_t>(table.header.dataOffset));
+    entry.entryOffset =
+        static_cast<int32_t>(reader.readU32LE() + static_cast<uint32_t>(table.header.dataOffset));
     entry.entrySize = reader.readI32LE();
     entry.entryClassId = reader.readI32LE();
     return entry;
 }
 
 std::string objectWindowProblem(const TableEntry& entry, std::size_t imageSize) {
-    const bool inside = entry.entryOffset >= 0 && entry.entrySize >= 0 &&
-                        static_cast<uint64_t>(entry.entryOffset) +
-                                static_cast<uint64_t>(entry.entrySize) <=
-                            imageSize;
+    const bool inside =
+        entry.entryOffset >= 0 && entry.entrySize >= 0 &&
+        static_cast<uint64_t>(entry.entryOffset) + static_cast<uint64_t>(entry.entrySize) <=
+            imageSize;
     if (inside)
         return {};
     return "entry " + number(entry.entryIndex) + ": object data at offset " +

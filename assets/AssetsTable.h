@@ -48,14 +48,16 @@ constexpr int32_t newestKnownFormatVersion = 15;
 TableLocation locateTable(std::span<const uint8_t> image);
 
 // Decodes entry `entryIndex` (1 to readableCount).
-TableEntry decodeEntry(std::span<const uint8_t> image, const TableLocation& table, int32_t entryIndex);
+TableEntry decodeEntry(std::span<const uint8_t> image, const TableLocation& table,
+                       int32_t entryIndex);
 
 // Empty when the entry's object lies inside the image, otherwise what is wrong with it.
 std::string objectWindowProblem(const TableEntry& entry, std::size_t imageSize);
 
 std::size_t entryLengthForVersion(int32_t formatVersion);
 
-// Position of the 32-bit object-offset field of the entry at `tablePosition`; the size field follows it.
+// Position of the 32-bit object-offset field of the entry at `tablePosition`; the size field
+// follows it.
 std::size_t entryOffsetFieldPosition(int32_t formatVersion, int32_t tablePosition);
 
 } // namespace tarnwick

@@ -18,7 +18,9 @@ class ByteReader {
 
     std::size_t position() const { return position_; }
     std::size_t size() const { return bytes_.size(); }
-    std::size_t remaining() const { return position_ < bytes_.size() ? bytes_.size() - position_ : 0; }
+    std::size_t remaining() const {
+        return position_ < bytes_.size() ? bytes_.size() - position_ : 0;
+    }
     bool canRead(std::size_t count) const { return count <= remaining(); }
 
     void seek(std::size_t position) { position_ = position; }

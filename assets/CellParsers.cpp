@@ -14,7 +14,8 @@ int32_t parseCellInteger(std::string_view text) {
         digits.remove_prefix(1);
     int32_t value = 0;
     const auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), value);
-    const bool whole = !digits.empty() && error == std::errc{} && end == digits.data() + digits.size();
+    const bool whole =
+        !digits.empty() && error == std::errc{} && end == digits.data() + digits.size();
     if (!whole || (plus && digits.front() == '-'))
         throw CellTextError("'" + std::string(text) + "' is not a valid integer value");
     return value;

@@ -20,9 +20,7 @@ class ObjectWindow {
                                 static_cast<std::size_t>(state.entrySize))) {}
 
     ByteReader& reader() { return reader_; }
-    int32_t absolute(std::size_t relative) const {
-        return start_ + static_cast<int32_t>(relative);
-    }
+    int32_t absolute(std::size_t relative) const { return start_ + static_cast<int32_t>(relative); }
     int32_t remainingAfter(std::size_t relative) const {
         return static_cast<int32_t>(reader_.size() - relative);
     }
@@ -32,7 +30,9 @@ class ObjectWindow {
     ByteReader reader_;
 };
 
-[[noreturn]] void damaged(const std::string& what) { throw DamagedFileError(what); }
+[[noreturn]] void damaged(const std::string& what) {
+    throw DamagedFileError(what);
+}
 
 // Moves the window's start forward by `count` bytes.
 void advanceWindow(EntryClassification& state, int32_t count) {
@@ -86,8 +86,8 @@ void narrowToLengthPrefixed(std::span<const uint8_t> image, EntryClassification&
 uint32_t getType(std::span<const uint8_t> image, const EntryClassification& state) {
     std::array<uint8_t, 4> first{};
     const std::size_t start = static_cast<std::size_t>(state.entryOffset) + 4;
-    const std::size_t end = static_cast<std::size_t>(state.entryOffset) +
-                            static_cast<std::size_t>(state.entrySize);
+    const std::size_t end =
+        static_cast<std::size_t>(state.entryOffset) + static_cast<std::size_t>(state.entrySize);
     for (std::size_t i = 0; i < 4 && start + i < end; ++i)
         first[i] = image[start + i];
     return uint32_t(first[0]) | uint32_t(first[1]) << 8 | uint32_t(first[2]) << 16 |
@@ -96,15 +96,24 @@ uint32_t getType(std::span<const uint8_t> image, const EntryClassification& stat
 
 std::string_view textExtension(uint32_t magic) {
     switch (magic) {
-    case 0x6D783F3C: return ".xml";
-    case 0x474E5089: return ".png";
-    case 0x454D4147: return ".lang";
-    case 0x22444922: return ".lang";
-    case 0x6F666E69: return ".fnt";
-    case 0x2B202F2F: return ".credits";
-    case 0x6E6F633C: return ".conversation";
-    case 0x6865623C: return ".behaviortree";
-    default: return ".txt";
+    case 0x6D783F3C:
+        return ".xml";
+    case 0x474E5089:
+        return ".png";
+    case 0x454D4147:
+        return ".lang";
+    case 0x22444922:
+        return ".lang";
+    case 0x6F666E69:
+        return ".fnt";
+    case 0x2B202F2F:
+        return ".credits";
+    case 0x6E6F633C:
+        return ".conversation";
+    case 0x6865623C:
+        return ".behaviortree";
+    default:
+        return ".txt";
     }
 }
 
@@ -112,8 +121,9 @@ void classifyText(std::span<const uint8_t> image, EntryClassification& state) {
     // Validate the length before anything of the text is taken over.
     const int32_t length = readFieldAt(image, state, 0, "text length");
     if (length < 0 || length > state.entrySize - 4)
-        damaged("the text length " + std::to_string(length) + " does not fit the object's remaining " +
-                std::to_string(state.entrySize - 4) + " bytes");
+        damaged("the text length " + std::to_string(length) +
+                " does not fit the object's remaining " + std::to_string(state.entrySize - 4) +
+                " bytes");
     state.textMagic = getType(image, state);
     state.entryExt = textExtension(state.textMagic);
     state.entryOffset += 4;
@@ -122,9 +132,9 @@ void classifyText(std::span<const uint8_t> image, EntryClassification& state) {
 
 std::string_view audioExtension(std::string_view typeName) {
     static constexpr std::pair<std::string_view, std::string_view> byType[] = {
-        {"WAV", ".wav"},  {"XM", ".xm"},   {"XMA", ".xma"},  {"S3M", ".s3m"},
-        {"OGGVORBIS", ".ogg"}, {"MPEG", ".mp3"}, {"MOD", ".mod"}, {"IT", ".it"},
-        {"AIFF", ".aif"}, {"ACC", ".acc"}, {"GCADPCM", ".adp"}, {"AUDIOQUEUE", ".caf"}};
+        {"WAV", ".wav"},       {"XM", ".xm"},    {"XMA", ".xma"},     {"S3M", ".s3m"},
+        {"OGGVORBIS", ".ogg"}, {"MPEG", ".mp3"}, {"MOD", ".mod"},     {"IT", ".it"},
+        {"AIFF", ".aif"},      {"ACC", ".acc"},  {"GCADPCM", ".adp"}, {"AUDIOQUEUE", ".caf"}};
     for (const auto& [type, ext] : byType)
         if (type == typeName)
             return ext;
@@ -163,12 +173,13 @@ void classifyAudio(std::span<const uint8_t> image, EntryClassification& state) {
     }
     const int32_t size = readFieldAt(image, state, 16, "sound data size");
     if (size < 0 || size > state.entrySize - 20)
-        damaged("the sound data size " + std::to_string(size) + " does not fit the object's remaining " +
-                std::to_string(state.entrySize - 20) + " bytes");
+        damaged("the sound data size " + std::to_string(size) +
+                " does not fit the object's remaining " + std::to_string(state.entrySize - 20) +
+                " bytes");
     state.entryOffset += 20;
     state.entrySize = size;
-    state.entryExt = soundExtension(image.subspan(static_cast<std::size_t>(state.entryOffset),
-                                                  static_cast<std::size_t>(size)));
+    state.entryExt = soundExtension(
+        image.subspan(static_cast<std::size_t>(state.entryOffset), static_cast<std::size_t>(size)));
 }
 
 void skipMovieHeader(EntryClassification& state) {

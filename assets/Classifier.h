@@ -9,12 +9,13 @@ namespace tarnwick {
 // What classification finds out about one object. Starts as the entry's whole data window;
 // the classifier narrows it and fills the rest.
 struct EntryClassification {
-    int32_t entryOffset = 0; // start of the data window (for a .resS clip: offset in the .resS file)
-    int32_t entrySize = 0;   // size of the data window
-    std::string entryName;   // raw name bytes (UTF-8 in real files), zero bytes dropped
-    std::string entryExt;    // with leading dot, or empty
+    int32_t entryOffset =
+        0;                 // start of the data window (for a .resS clip: offset in the .resS file)
+    int32_t entrySize = 0; // size of the data window
+    std::string entryName; // raw name bytes (UTF-8 in real files), zero bytes dropped
+    std::string entryExt;  // with leading dot, or empty
     bool entryInResS = false;
-    std::string entryInfo;    // audio type name of a .resS clip
+    std::string entryInfo;     // audio type name of a .resS clip
     int32_t textureFormat = 0; // class 28 only
     uint32_t textMagic = 0;    // class 49 only: first four text bytes, little-endian
 };

@@ -15,7 +15,8 @@ namespace {
 using FileHandle = std::unique_ptr<std::FILE, int (*)(std::FILE*)>;
 
 std::string failure(const char* action, const std::filesystem::path& path) {
-    return std::string("Cannot ") + action + " file \"" + path.string() + "\": " + std::strerror(errno);
+    return std::string("Cannot ") + action + " file \"" + path.string() +
+           "\": " + std::strerror(errno);
 }
 
 FileHandle open(const std::filesystem::path& path, const char* mode, const char* action) {
@@ -69,7 +70,8 @@ void RealFileSystem::createFolders(const std::filesystem::path& path) {
         throw FileIoError("Cannot create folder \"" + path.string() + "\": " + error.message());
 }
 
-void RealFileSystem::replaceFile(const std::filesystem::path& from, const std::filesystem::path& to) {
+void RealFileSystem::replaceFile(const std::filesystem::path& from,
+                                 const std::filesystem::path& to) {
     std::error_code error;
     std::filesystem::rename(from, to, error);
     if (error)

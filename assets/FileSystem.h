@@ -19,7 +19,8 @@ class FileSystem {
     // Creates the folder and any missing parents.
     virtual void createFolders(const std::filesystem::path& path) = 0;
     // Renames `from` over `to`, replacing `to` in one step.
-    virtual void replaceFile(const std::filesystem::path& from, const std::filesystem::path& to) = 0;
+    virtual void replaceFile(const std::filesystem::path& from,
+                             const std::filesystem::path& to) = 0;
     virtual void removeFile(const std::filesystem::path& path) = 0;
 };
 

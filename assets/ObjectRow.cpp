@@ -52,7 +52,8 @@ void addTypeText(RowCells& cells, int32_t classId, const EntryClassification& fo
 }
 
 bool isAscii(std::string_view text) {
-    return std::all_of(text.begin(), text.end(), [](char c) { return static_cast<uint8_t>(c) < 0x80; });
+    return std::all_of(text.begin(), text.end(),
+                       [](char c) { return static_cast<uint8_t>(c) < 0x80; });
 }
 
 void addEntryPath(RowCells& cells, std::string& scratch, std::string_view baseName,
@@ -106,7 +107,8 @@ std::size_t utf8SequenceLength(std::string_view text) {
             return 0;
         codePoint = codePoint << 6 | (byte(i) & 0x3F);
     }
-    const bool overlong = (length == 3 && codePoint < 0x800) || (length == 4 && codePoint < 0x10000);
+    const bool overlong =
+        (length == 3 && codePoint < 0x800) || (length == 4 && codePoint < 0x10000);
     const bool invalid = codePoint > 0x10FFFF || (codePoint >= 0xD800 && codePoint <= 0xDFFF);
     return overlong || invalid ? 0 : length;
 }
@@ -205,7 +207,9 @@ std::string openLogLine(std::string_view filePath, int32_t objectCount) {
     return fileNameOf(filePath) + " -> FILES=" + std::to_string(objectCount);
 }
 
-std::string entryErrorLogLine(int32_t entryIndex) { return std::to_string(entryIndex) + "->ERROR"; }
+std::string entryErrorLogLine(int32_t entryIndex) {
+    return std::to_string(entryIndex) + "->ERROR";
+}
 
 std::string problemLogLine(std::string_view filePath, std::string_view problem) {
     return fileNameOf(filePath) + ": " + std::string(problem);

@@ -31,7 +31,8 @@ class RowCells {
   public:
     RowCells() { text_.reserve(112); }
     std::string_view cell(int column) const {
-        return std::string_view(text_).substr(starts_[column], starts_[column + 1] - starts_[column]);
+        return std::string_view(text_).substr(starts_[column],
+                                              starts_[column + 1] - starts_[column]);
     }
     void add(std::string_view text) { text_.append(text); }
     void add(char c) { text_.push_back(c); }
@@ -67,7 +68,8 @@ std::string assetsBaseNameOf(std::string_view filePath);
 std::string fileNameOf(std::string_view filePath);
 
 // An object name as shown: valid UTF-8 stays as it is; every byte that is not part of a valid
-// UTF-8 sequence is written as '%' and two upper-case hex digits, so the name stays usable and stable.
+// UTF-8 sequence is written as '%' and two upper-case hex digits, so the name stays usable and
+// stable.
 std::string displayName(std::string_view rawName);
 void appendDisplayName(std::string& out, std::string_view rawName);
 

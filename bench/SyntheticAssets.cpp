@@ -24,7 +24,8 @@ std::vector<uint8_t> syntheticAssetsFile(int objectCount) {
             builder.add(21, namedObject(name + ":mat", std::vector<uint8_t>(72, 1)));
             break;
         case 2:
-            builder.add(49, textAsset(name, "GAME line of text for translators, about eighty bytes long."));
+            builder.add(
+                49, textAsset(name, "GAME line of text for translators, about eighty bytes long."));
             break;
         default:
             builder.add(28, texture(name, smallTexture));

@@ -10,7 +10,8 @@ SeedWriter::SeedWriter(std::filesystem::path folder) : folder_(std::move(folder)
 
 void SeedWriter::add(const std::vector<uint8_t>& bytes) {
     std::ofstream out(folder_ / ("seed-" + std::to_string(++written_)), std::ios::binary);
-    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    out.write(reinterpret_cast<const char*>(bytes.data()),
+              static_cast<std::streamsize>(bytes.size()));
 }
 
 } // namespace tarnwick::fuzz

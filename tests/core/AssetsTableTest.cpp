@@ -91,8 +91,10 @@ TEST(AssetsTable, TrailingLayoutFindsCountFromMetadataSizeAndFileSize) {
 }
 
 TEST(AssetsTable, TypeRecordsTake20Or36BytesAndCountIsPaddedToFour) {
-    // Version string "5.0.2f1" ends at 27; 5 bytes, typeCount, -1 (36) and 114 (20) -> count at 88..92.
-    BuiltAssets built = AssetsBuilder(15, "5.0.2f1").typeRecords({-1, 114}).add(1, {0, 0, 0, 0}).build();
+    // Version string "5.0.2f1" ends at 27; 5 bytes, typeCount, -1 (36) and 114 (20) -> count
+    // at 88..92.
+    BuiltAssets built =
+        AssetsBuilder(15, "5.0.2f1").typeRecords({-1, 114}).add(1, {0, 0, 0, 0}).build();
     const TableLocation table = locateTable(built.bytes);
     EXPECT_EQ(table.firstEntry, 100u); // 97, padded to a multiple of four
     EXPECT_EQ(table.objectCount, 1);

@@ -1,5 +1,5 @@
-#include "assets/AssetsErrors.h"
 #include "assets/CellParsers.h"
+#include "assets/AssetsErrors.h"
 
 #include <gtest/gtest.h>
 
@@ -20,7 +20,8 @@ TEST(CellParsers, NonNumbersFailWithTheConversionMessage) {
             parseCellInteger(text);
             ADD_FAILURE() << text;
         } catch (const CellTextError& error) {
-            EXPECT_EQ(std::string(error.what()), "'" + std::string(text) + "' is not a valid integer value");
+            EXPECT_EQ(std::string(error.what()),
+                      "'" + std::string(text) + "' is not a valid integer value");
         }
     }
     EXPECT_THROW(numberBeforeBlank(" 28"), CellTextError);

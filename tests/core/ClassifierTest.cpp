@@ -1,5 +1,5 @@
-#include "assets/AssetsErrors.h"
 #include "assets/Classifier.h"
+#include "assets/AssetsErrors.h"
 #include "fixtures/AssetsBuilder.h"
 
 #include <gtest/gtest.h>
@@ -60,7 +60,8 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         ClassCase{"material", 21, namedObject("Mat", tail12), "Mat", ".mat", 8, 12},
         ClassCase{"mesh", 43, namedObject("Body", tail12), "Body", "", 8, 12},
-        ClassCase{"shader", 48, shaderObject("Hidden/Blit", "Shader{}"), "Hidden/Blit", ".shader", 20, 8},
+        ClassCase{"shader", 48, shaderObject("Hidden/Blit", "Shader{}"), "Hidden/Blit", ".shader",
+                  20, 8},
         ClassCase{"animation", 74, namedObject("Run", tail12), "Run", ".ani", 8, 12},
         ClassCase{"cubemap", 89, namedObject("Sky", tail12), "Sky", "", 8, 12},
         ClassCase{"monoScript", 115, namedObject("Player", tail12), "Player", "", 12, 12},
@@ -68,9 +69,10 @@ INSTANTIATE_TEST_SUITE_P(
         ClassCase{"movie", 152, movieTexture("Intro", "OggSmovie"), "Intro", ".ogm", 28, 9},
         ClassCase{"editorSettings", 159, namedObject("", tail12), "", "", 4, 12},
         ClassCase{"unlistedKeepsWholeObject", 114, namedObject("Ignored", tail12), "", "", 0, 24},
-        ClassCase{"zeroInsideName", 21, Bytes().i32(4).raw(std::string_view("a\0bc", 4)).take(), "abc",
-                  ".mat", 8, 0},
-        ClassCase{"nameLength5Consumes12", 21, namedObject("abcde", tail12), "abcde", ".mat", 12, 12}),
+        ClassCase{"zeroInsideName", 21, Bytes().i32(4).raw(std::string_view("a\0bc", 4)).take(),
+                  "abc", ".mat", 8, 0},
+        ClassCase{"nameLength5Consumes12", 21, namedObject("abcde", tail12), "abcde", ".mat", 12,
+                  12}),
     [](const auto& info) { return std::string(info.param.label); });
 
 struct TextCase {
@@ -93,18 +95,15 @@ TEST_P(TextAssetTest, ExtensionByFirstFourBytesAndWindowIsTheText) {
 
 INSTANTIATE_TEST_SUITE_P(
     TextMagic, TextAssetTest,
-    ::testing::Values(TextCase{"<?xml version", ".xml", 0x6D783F3C},
-                      TextCase{"\x89PNG\r\n", ".png", 0x474E5089},
-                      TextCase{"GAME data", ".lang", 0x454D4147},
-                      TextCase{"\"ID\";\"EN\"", ".lang", 0x22444922},
-                      TextCase{"info face", ".fnt", 0x6F666E69},
-                      TextCase{"// + credits", ".credits", 0x2B202F2F},
-                      TextCase{"<conversation>", ".conversation", 0x6E6F633C},
-                      TextCase{"<behavior>", ".behaviortree", 0x6865623C},
-                      TextCase{"Hello", ".txt", 0x6C6C6548},
-                      TextCase{"ab", ".txt", 0x00006261},
-                      // An empty text: the magic is the four bytes after the length (the path length here).
-                      TextCase{"", ".txt", 0}));
+    ::testing::Values(
+        TextCase{"<?xml version", ".xml", 0x6D783F3C}, TextCase{"\x89PNG\r\n", ".png", 0x474E5089},
+        TextCase{"GAME data", ".lang", 0x454D4147}, TextCase{"\"ID\";\"EN\"", ".lang", 0x22444922},
+        TextCase{"info face", ".fnt", 0x6F666E69}, TextCase{"// + credits", ".credits", 0x2B202F2F},
+        TextCase{"<conversation>", ".conversation", 0x6E6F633C},
+        TextCase{"<behavior>", ".behaviortree", 0x6865623C}, TextCase{"Hello", ".txt", 0x6C6C6548},
+        TextCase{"ab", ".txt", 0x00006261},
+        // An empty text: the magic is the four bytes after the length (the path length here).
+        TextCase{"", ".txt", 0}));
 
 TEST(Classifier, TextureFormatIsTheFourthValueAfterTheName) {
     TextureSpec spec;
@@ -137,11 +136,12 @@ TEST_P(AudioResSTest, TwentyFourBytesAfterTheNameMeanResS) {
 
 INSTANTIATE_TEST_SUITE_P(AudioTypes, AudioResSTest,
                          ::testing::Values(ResSCase{14, "OGGVORBIS", ".ogg"},
-                                           ResSCase{20, "WAV", ".wav"}, ResSCase{13, "MPEG", ".mp3"},
+                                           ResSCase{20, "WAV", ".wav"},
+                                           ResSCase{13, "MPEG", ".mp3"},
                                            ResSCase{24, "AUDIOQUEUE", ".caf"},
-                                           ResSCase{9, "GCADPCM", ".adp"}, ResSCase{2, "ACC", ".acc"},
-                                           ResSCase{1, "UNKNOWN", ""}, ResSCase{4, "UNUSED04", ""},
-                                           ResSCase{99, "", ""}));
+                                           ResSCase{9, "GCADPCM", ".adp"},
+                                           ResSCase{2, "ACC", ".acc"}, ResSCase{1, "UNKNOWN", ""},
+                                           ResSCase{4, "UNUSED04", ""}, ResSCase{99, "", ""}));
 
 struct InlineCase {
     std::string sound;
@@ -159,10 +159,11 @@ TEST_P(AudioInlineTest, SoundStartsTwentyBytesAfterTheName) {
     EXPECT_EQ(got.state.entrySize, static_cast<int32_t>(GetParam().sound.size()));
 }
 
-INSTANTIATE_TEST_SUITE_P(SoundMagic, AudioInlineTest,
-                         ::testing::Values(InlineCase{"OggS....", ".ogg"}, InlineCase{"\xFF\xFB..", ".mp3"},
-                                           InlineCase{"RIFF....", ".wav"}, InlineCase{"ID3\x03", ".mp3"},
-                                           InlineCase{std::string(4, '\0'), ""}, InlineCase{"", ""}));
+INSTANTIATE_TEST_SUITE_P(
+    SoundMagic, AudioInlineTest,
+    ::testing::Values(InlineCase{"OggS....", ".ogg"}, InlineCase{"\xFF\xFB..", ".mp3"},
+                      InlineCase{"RIFF....", ".wav"}, InlineCase{"ID3\x03", ".mp3"},
+                      InlineCase{std::string(4, '\0'), ""}, InlineCase{"", ""}));
 
 TEST(Classifier, TwentyFiveBytesAfterTheNameIsInline) {
     const std::vector<uint8_t> object =
@@ -178,8 +179,8 @@ struct DamagedCase {
     const char* label;
     int32_t classId;
     std::vector<uint8_t> object;
-    std::string name;   // what was found before the damage
-    int32_t offset;     // window left as it stood before the damage, relative to the object
+    std::string name; // what was found before the damage
+    int32_t offset;   // window left as it stood before the damage, relative to the object
 };
 
 class DamagedObjectTest : public ::testing::TestWithParam<DamagedCase> {};
@@ -203,7 +204,8 @@ INSTANTIATE_TEST_SUITE_P(
         DamagedCase{"textureWithoutFormat", 28, Bytes().name("T").i32(4).i32(4).take(), "T", 8},
         DamagedCase{"shaderLengthTooLong", 48, Bytes().name("S").i32(99).take(), "S", 8},
         DamagedCase{"inlineSoundTooLong", 83,
-                    Bytes().name("A").i32(0).i32(0).i32(0).i32(0).i32(400).raw("RIFFx").take(), "A", 8},
+                    Bytes().name("A").i32(0).i32(0).i32(0).i32(0).i32(400).raw("RIFFx").take(), "A",
+                    8},
         DamagedCase{"movieTooShort", 152, Bytes().name("M").zeros(8).take(), "M", 8}),
     [](const auto& info) { return std::string(info.param.label); });
 

@@ -5,11 +5,20 @@
 using namespace tarnwick;
 
 TEST(NameTables, ClassNames) {
-    const std::pair<int32_t, std::string_view> cases[] = {
-        {1, "GameObject"},       {6, "GlobalGameManager"}, {7, "GameManager"}, {9, "GameManager"},
-        {28, "Texture2D"},       {49, "TextAsset"},        {130, "NamedObject"},
-        {1112, "SubstanceImporter"}, {1113, ""},            {0, ""},           {-1, ""},
-        {10, ""},                {14, ""},                  {16, ""}};
+    const std::pair<int32_t, std::string_view> cases[] = {{1, "GameObject"},
+                                                          {6, "GlobalGameManager"},
+                                                          {7, "GameManager"},
+                                                          {9, "GameManager"},
+                                                          {28, "Texture2D"},
+                                                          {49, "TextAsset"},
+                                                          {130, "NamedObject"},
+                                                          {1112, "SubstanceImporter"},
+                                                          {1113, ""},
+                                                          {0, ""},
+                                                          {-1, ""},
+                                                          {10, ""},
+                                                          {14, ""},
+                                                          {16, ""}};
     for (const auto& [id, name] : cases)
         EXPECT_EQ(classIdName(id), name) << id;
 }

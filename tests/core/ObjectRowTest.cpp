@@ -33,30 +33,46 @@ TEST(ObjectRow, CellTextsOfEachKindOfObject) {
     TextureSpec dxt5;
     dxt5.format = 12;
     const Case cases[] = {
-        {"unnamedGameObject", 1, std::vector<uint8_t>(12, 0),
+        {"unnamedGameObject",
+         1,
+         std::vector<uint8_t>(12, 0),
          {"sharedassets0/sharedassets0_17.1", "+0", "12", "1 (GameObject)", ""}},
-        {"textAsset", 49, textAsset("Intro", "<con x"),
+        {"textAsset",
+         49,
+         textAsset("Intro", "<con x"),
          {"sharedassets0/Intro.conversation", "+16", "6", "49 (TextAsset)", "6E6F633C"}},
-        {"shortText", 49, textAsset("Short", "ab"),
+        {"shortText",
+         49,
+         textAsset("Short", "ab"),
          {"sharedassets0/Short.txt", "+16", "2", "49 (TextAsset)", "006261"}},
-        {"texture", 28, texture("Atlas:1", dxt5),
+        {"texture",
+         28,
+         texture("Atlas:1", dxt5),
          {"sharedassets0/Atlas_1.tex", "+12", std::to_string(texture("Atlas:1", dxt5).size() - 12),
           "28 (Texture2D - DXT5)", ""}},
-        {"resSAudio", 83, audioInResS("Theme", 14, 5000, 1234),
+        {"resSAudio",
+         83,
+         audioInResS("Theme", 14, 5000, 1234),
          {"sharedassets0/Theme.ogg", "resS: 1234", "5000", "83 (AudioClip - OGGVORBIS)", ""}},
-        {"unknownClass", 999, std::vector<uint8_t>(4, 0),
+        {"unknownClass",
+         999,
+         std::vector<uint8_t>(4, 0),
          {"sharedassets0/sharedassets0_17.999", "+0", "4", "999 ()", ""}},
-        {"colonsEverywhere", 21, namedObject("a:b:c", std::vector<uint8_t>(4, 0)),
+        {"colonsEverywhere",
+         21,
+         namedObject("a:b:c", std::vector<uint8_t>(4, 0)),
          {"sharedassets0/a_b_c.mat", "+12", "4", "21 (Material)", ""}},
     };
     for (const Case& c : cases) {
         const BuiltAssets built = AssetsBuilder(9).add(c.classId, c.data, 17).build();
         const TableLocation table = locateTable(built.bytes);
-        const ObjectRow row = buildObjectRow(built.bytes, decodeEntry(built.bytes, table, 1), "sharedassets0");
+        const ObjectRow row =
+            buildObjectRow(built.bytes, decodeEntry(built.bytes, table, 1), "sharedassets0");
         const std::vector<std::string> cells = cellsOf(row);
-        const std::string offset = c.expected[1].starts_with('+')
-                                       ? std::to_string(built.objectOffsets[0] + std::stoi(c.expected[1]))
-                                       : c.expected[1];
+        const std::string offset =
+            c.expected[1].starts_with('+')
+                ? std::to_string(built.objectOffsets[0] + std::stoi(c.expected[1]))
+                : c.expected[1];
         EXPECT_EQ(row.problem, "") << c.label;
         EXPECT_EQ(cells[0], "1") << c.label;
         EXPECT_EQ(cells[1], c.expected[0]) << c.label;
@@ -107,10 +123,12 @@ TEST(ObjectRow, BaseNameAndFileInfo) {
     EXPECT_EQ(assetsBaseNameOf("/games/x/sharedassets0.assets"), "sharedassets0");
     EXPECT_EQ(assetsBaseNameOf("mainData"), "mainData");
     EXPECT_EQ(assetsBaseNameOf("/a/level1.backup.assets"), "level1.backup");
-    EXPECT_EQ(openLogLine("/games/x/sharedassets0.assets", 1234), "sharedassets0.assets -> FILES=1234");
+    EXPECT_EQ(openLogLine("/games/x/sharedassets0.assets", 1234),
+              "sharedassets0.assets -> FILES=1234");
     EXPECT_EQ(entryErrorLogLine(17), "17->ERROR");
 
-    const BuiltAssets built = AssetsBuilder(9, "3.4.0f5").dataOffset(4096).add(1, {0, 0, 0, 0}).build();
+    const BuiltAssets built =
+        AssetsBuilder(9, "3.4.0f5").dataOffset(4096).add(1, {0, 0, 0, 0}).build();
     const auto texts = fileInfoTexts(locateTable(built.bytes));
     EXPECT_EQ(texts[0], "File Size: " + std::to_string(built.bytes.size()));
     EXPECT_EQ(texts[1], "BIAS: 4096");

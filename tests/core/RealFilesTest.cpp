@@ -12,9 +12,9 @@ struct RealFile {
     int32_t version;
     TableLayout layout;
     int32_t objects;
-    int32_t row;               // a row to look at
-    const char* filename;      // its FILENAME cell
-    const char* type;          // its TYPE cell
+    int32_t row;          // a row to look at
+    const char* filename; // its FILENAME cell
+    const char* type;     // its TYPE cell
 };
 
 class RealFileTest : public ::testing::TestWithParam<RealFile> {};
