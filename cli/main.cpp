@@ -1,4 +1,5 @@
 #include "cli/CliCommand.h"
+#include "cli/ExportCommands.h"
 #include "cli/ListCommands.h"
 
 #include <algorithm>
@@ -14,7 +15,8 @@ bool wantsHelp(std::span<const std::string_view> args) {
 
 namespace {
 
-const CliCommand* const commands[] = {&infoCommand, &listCommand};
+const CliCommand* const commands[] = {&infoCommand,        &listCommand,    &extractCommand,
+                                      &extractResSCommand, &tex2ddsCommand, &fileListCommand};
 
 void printUsage(std::ostream& out) {
     out << "usage: tarnwick-cli COMMAND [ARGS]\n"

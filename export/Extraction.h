@@ -1,0 +1,88 @@
+#pragma once
+
+#include "assets/FileSystem.h"
+#include "assets/ObjectRow.h"
+#include "export/OutputPaths.h"
+
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <span>
+#include <string>
+#include <string_view>
+
+namespace tarnwick {
+
+// The window's check boxes that steer extraction; the defaults are the window's start-up state.
+struct ExtractionOptions {
+    bool convertTexToDds = true;     // CheckBox1 "Convert TEX to DDS"
+    bool texToDdsTestVersion = true; // CheckBox2 "TEX to DDS test version": current converter
+    bool fontFix = true;             // chk3 "Font-fix"
+};
+
+// Where the texts of an extraction go, in the order they arise. The window appends log lines to
+// its log and lets pending messages run once per object; messages are message boxes.
+struct ExtractionSink {
+    std::function<void(const std::string&)> log;
+    std::function<void(const std::string&)> message;
+};
+
+// The disk side of an extraction: the output folder, the file system and the sink.
+struct ExtractionTarget {
+    OutputFolder folder;
+    FileSystem& fileSystem;
+    ExtractionSink sink;
+};
+
+struct ExtractionContext {
+    std::span<const uint8_t> image;  // the whole assets file
+    std::string_view versionCaption; // the version label's caption, "Version: 4.6.1f1"
+    ExtractionOptions options;
+    ExtractionTarget target;
+};
+
+// The cells of one list row that extraction reads.
+struct RowTexts {
+    std::string filename;
+    std::string offset;
+    std::string size;
+    std::string type;
+};
+
+RowTexts rowTextsOf(const RowCells& cells);
+
+struct ObjectToExtract {
+    std::string relativePath; // FILENAME cell
+    int32_t offset = 0;
+    int32_t size = 0;
+    int32_t classId = 0;
+};
+
+// "Extract:   TYPE=28 OFFSET=00001000 SIZE=43800 ->level1/Logo.tex"
+std::string extractLogLine(std::string_view type, int32_t offset, std::string_view size,
+                           std::string_view relativePath);
+
+// Extracts one object (the window's `log`): checks the path and the data window before writing
+// anything, creates the folders, picks a free name by the duplicate rule, writes the SIZE bytes
+// from OFFSET, logs the line, then hands a Texture2D or Font to its converter as the options say.
+// Returns the relative path written. Errors are exceptions whose message names the object.
+std::string extractObject(const ExtractionContext& context, const ObjectToExtract& object);
+
+// "Extract All": every row in list order, skipping rows with an empty FILENAME. The first error
+// ends the command (files written before it stay); on return the caller shows "DONE!".
+void extractAll(const ExtractionContext& context, std::span<const RowTexts> rows);
+
+// "Extract This File(s)": the given rows (the current row, or the selected range top to bottom),
+// none skipped.
+void extractRows(const ExtractionContext& context, std::span<const RowTexts> rows);
+
+// "Extract This File from resS-file": copies the row's data out of assetsFilePath + ".resS" to
+// the row's path, numbered by the duplicate rule, and logs it. Returns the relative path written,
+// which the window puts into the row's FILENAME cell. No conversion is applied.
+std::string extractFromResS(const ExtractionTarget& target, const RowTexts& row,
+                            const std::filesystem::path& assetsFilePath);
+
+// The message shown when a command has completed.
+inline constexpr std::string_view doneMessage = "DONE!";
+
+} // namespace tarnwick

@@ -1,0 +1,109 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace tarnwick {
+
+// Major and minor number of the assets file's version string ("4.6.1f1" gives 4 and 6).
+struct VersionDigits {
+    int major = 0;
+    int minor = 0;
+};
+
+// Reads the numbers from the caption of the version label, "Version: " and the version string.
+// Both are read whole ("Version: 2017.4.1f1" gives 2017 and 4). A caption without them throws
+// DamagedFileError naming the caption.
+VersionDigits versionDigitsFromCaption(std::string_view label4Caption);
+
+// The digits the converters use for one texture: those of the caption; when the caption holds
+// none (files of format 8 and older keep their version string at the end, so the caption shows
+// "Version: " alone), those of the layout whose stored data size, the field right before the
+// pixels, repeats the declared pixel size: 4.1 for 56, 3.0 for 52, 2.0 for 48. DamagedFileError
+// naming the caption when neither gives digits.
+VersionDigits textureVersionDigits(std::string_view label4Caption,
+                                   std::span<const uint8_t> textureData);
+
+// Position of the first pixel byte in Texture2D data: 48 before version 3, 52 for 3.0 to 3.4,
+// 56 from 3.5 on.
+std::size_t pixelDataStart(VersionDigits digits);
+
+// The fields of Texture2D data that the converters read.
+struct TextureHeader {
+    int32_t width = 0;
+    int32_t height = 0;
+    int32_t pixelDataSize = 0;
+    int32_t format = 0;
+    uint8_t mipMapFlag = 0; // exactly 1 means a mip chain
+    std::size_t pixelStart = 0;
+};
+
+// Reads the header fields; DamagedFileError when the data is shorter than they are.
+TextureHeader readTextureHeader(std::span<const uint8_t> textureData, VersionDigits digits);
+
+// Levels of a full mip chain down to 1 × 1: floor(log2(larger side)) + 1; 1 when no side is
+// positive.
+int32_t fullMipChainLength(int32_t width, int32_t height);
+
+struct ConvertedTexture {
+    std::vector<uint8_t> bytes; // the whole DDS or PVR file
+    std::string extension;      // ".dds" or ".pvr"
+};
+
+// Builds the DDS (or, for the PVRTC formats, PVR version 3) file of Texture2D data. Every pixel
+// byte is written: whole units are reordered by the format, trailing bytes copied unchanged.
+// Throws UnsupportedFormatError for a format code without a row in the format table, and
+// DamagedFileError when the data is shorter than its header fields or its declared pixel bytes.
+ConvertedTexture convertTexture(std::span<const uint8_t> textureData, VersionDigits digits);
+
+// The message shown when a texture's format has no converter.
+inline constexpr std::string_view unsupportedTypeMessage = "Error! Unsupport type!";
+
+// The 124-byte DDS header after the magic; the constant fields (magic, sizes, depth, reserved
+// words, caps3, caps4) are not arguments.
+struct DdsHeader {
+    uint32_t flags = 0;
+    uint32_t height = 0;
+    uint32_t width = 0;
+    uint32_t pitchOrLinearSize = 0;
+    uint32_t mipMapCount = 0;
+    uint32_t pixelFormatFlags = 0;
+    uint32_t fourCC = 0;
+    uint32_t rgbBitCount = 0;
+    uint32_t redMask = 0;
+    uint32_t greenMask = 0;
+    uint32_t blueMask = 0;
+    uint32_t alphaMask = 0;
+    uint32_t caps = 0;
+    uint32_t caps2 = 0;
+};
+
+inline constexpr std::size_t ddsHeaderSize = 128;
+inline constexpr std::size_t pvrHeaderSize = 52;
+
+// Appends the 128 bytes "DDS " and header.
+void writeDDSheader(std::vector<uint8_t>& out, const DdsHeader& header);
+
+struct PvrHeader {
+    uint32_t version = 0x03525650;
+    uint32_t flags = 0;
+    uint64_t pixelFormat = 0;
+    uint32_t colourSpace = 0;
+    uint32_t channelType = 0;
+    uint32_t height = 0;
+    uint32_t width = 0;
+    uint32_t depth = 1;
+    uint32_t surfaceCount = 1;
+    uint32_t faceCount = 1;
+    uint32_t mipMapCount = 1;
+    uint32_t metadataSize = 0;
+};
+
+// Appends the 52-byte PVR version 3 header.
+void writePVRheader(std::vector<uint8_t>& out, const PvrHeader& header);
+
+} // namespace tarnwick
