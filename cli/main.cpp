@@ -1,5 +1,6 @@
 #include "cli/CliCommand.h"
 #include "cli/ExportCommands.h"
+#include "cli/ImportCommand.h"
 #include "cli/ListCommands.h"
 
 #include <algorithm>
@@ -15,8 +16,9 @@ bool wantsHelp(std::span<const std::string_view> args) {
 
 namespace {
 
-const CliCommand* const commands[] = {&infoCommand,        &listCommand,    &extractCommand,
-                                      &extractResSCommand, &tex2ddsCommand, &fileListCommand};
+const CliCommand* const commands[] = {&infoCommand,    &listCommand,        &importCommand,
+                                      &extractCommand, &extractResSCommand, &tex2ddsCommand,
+                                      &fileListCommand};
 
 void printUsage(std::ostream& out) {
     out << "usage: tarnwick-cli COMMAND [ARGS]\n"

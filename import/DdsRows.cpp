@@ -1,0 +1,71 @@
+#include "import/DdsRows.h"
+
+#include "assets/AssetsErrors.h"
+#include "assets/CellParsers.h"
+
+namespace tarnwick {
+
+namespace {
+
+struct DdsRow {
+    std::string_view filename;
+    TextureWindow window;
+};
+
+// Reads every row's OFFSET and SIZE first, so a bad cell stops the command before any change.
+std::vector<DdsRow> readRows(std::span<const RowCells> rows) {
+    std::vector<DdsRow> read;
+    read.reserve(rows.size());
+    for (const RowCells& row : rows)
+        read.push_back(
+            {row.cell(colFilename),
+             {parseCellInteger(row.cell(colOffset)), parseCellInteger(row.cell(colSize))}});
+    return read;
+}
+
+DdsRowReport importRow(std::span<uint8_t> image, const DdsRow& row, const OutputFolder& folder,
+                       DdsReverseOptions options, FileSystem& disk) {
+    try {
+        checkRelativePath(folder, row.filename);
+        const std::vector<uint8_t> tex = disk.readFile(outputPath(folder, row.filename));
+        const std::string ddsName = std::string(row.filename) + ".dds";
+        const std::vector<uint8_t> dds = disk.readFile(outputPath(folder, ddsName));
+        if (ImportFromDDS(image, tex, dds, row.window, options) == DdsImportResult::WrongSize)
+            return {false, std::string(wrongSizeDdsMessage), {}};
+        return {};
+    } catch (const std::exception& failure) {
+        return {true, std::string(ddsRowErrorMessage),
+                std::string(row.filename) + ": " + failure.what()};
+    }
+}
+
+} // namespace
+
+std::vector<int32_t> chosenRows(int32_t selectionTop, int32_t selectionBottom, int32_t currentRow) {
+    if (selectionBottom - selectionTop <= 0)
+        return {currentRow};
+    std::vector<int32_t> rows;
+    for (int32_t row = selectionTop; row <= selectionBottom; ++row)
+        rows.push_back(row);
+    return rows;
+}
+
+DdsCommandReport importFromDdsRows(std::span<uint8_t> image, std::span<const RowCells> rows,
+                                   const OutputFolder& folder, DdsReverseOptions options,
+                                   FileSystem& disk) {
+    DdsCommandReport report;
+    std::vector<DdsRow> read;
+    try {
+        read = readRows(rows);
+    } catch (const CellTextError& error) {
+        report.cellError = error.what();
+        return report;
+    }
+    for (const DdsRow& row : read) {
+        report.rows.push_back(importRow(image, row, folder, options, disk));
+        report.enableSave = report.enableSave || !report.rows.back().failed;
+    }
+    return report;
+}
+
+} // namespace tarnwick

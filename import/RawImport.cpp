@@ -1,0 +1,161 @@
+#include "import/RawImport.h"
+
+#include "assets/AssetsErrors.h"
+#include "assets/ByteReader.h"
+#include "assets/CellParsers.h"
+#include "import/FailureLine.h"
+#include "import/Rebuild.h"
+#include "import/RowObject.h"
+
+#include <algorithm>
+#include <limits>
+
+namespace tarnwick {
+
+namespace {
+
+constexpr std::size_t int32Limit = std::numeric_limits<int32_t>::max();
+
+// The classes whose data window is preceded by its own 32-bit length: text assets, shaders and
+// audio clips whose sound lies inside the object.
+bool hasLengthPrefixedWindow(int32_t classId) {
+    return classId == 48 || classId == 49 || classId == 83;
+}
+
+struct RowRequest {
+    std::string magic;
+    std::vector<uint8_t> replacement;
+    int32_t size = 0;
+    int32_t offset = 0;
+    int32_t tablePosition = 0;
+};
+
+// Everything the import needs, read before the image is touched.
+RowRequest readRequest(const RowCells& row, const OutputFolder& folder, FileSystem& disk) {
+    const std::string_view filename = row.cell(colFilename);
+    checkRelativePath(folder, filename);
+    RowRequest request;
+    request.replacement = disk.readFile(outputPath(folder, filename));
+    request.size = parseCellInteger(row.cell(colSize));
+    request.offset = parseCellInteger(row.cell(colOffset));
+    request.tablePosition = parseCellInteger(row.cell(colInfo));
+    request.magic = row.cell(colMagic);
+    return request;
+}
+
+// The old object split around its data window: stored name, the bytes after it, the window.
+RebuildParts partsOf(std::span<const uint8_t> image, const RowObject& object,
+                     std::span<const uint8_t> replacement) {
+    const auto objectStart = static_cast<std::size_t>(object.entry.entryOffset);
+    const auto windowStart = static_cast<std::size_t>(object.found.entryOffset);
+    RebuildParts parts;
+    parts.data = replacement;
+    parts.named = windowStart > objectStart;
+    if (parts.named) {
+        const auto nameLength =
+            static_cast<std::size_t>(ByteReader(image, objectStart).readI32LE());
+        const std::size_t nameEnd = objectStart + 4 + (nameLength + 3) / 4 * 4;
+        parts.name = image.subspan(objectStart + 4, nameLength);
+        parts.middle = image.subspan(nameEnd, windowStart - nameEnd);
+    }
+    parts.lengthPrefixed = hasLengthPrefixedWindow(object.entry.entryClassId);
+    return parts;
+}
+
+void checkRebuildPossible(const RowObject& object, const RowRequest& request) {
+    if (object.table.layout == TableLayout::Trailing)
+        throw UnsupportedFormatError(
+            "entry " + std::to_string(object.entry.entryIndex) +
+            ": the object table of this file lies at its end, where an appended object would "
+            "cover it; only a file of the object's size (" +
+            std::to_string(request.size) + " bytes) can be imported");
+    if (request.magic == "53595322" && request.replacement.size() < 4)
+        throw UnsupportedFormatError("a text with MAGIC 53595322 needs at least 4 bytes, the file "
+                                     "has " +
+                                     std::to_string(request.replacement.size()));
+}
+
+void checkFitsInt32(const RowObject& object, const RebuiltObject& rebuilt) {
+    const auto dataOffset = static_cast<int64_t>(object.table.header.dataOffset);
+    const int64_t relative = static_cast<int64_t>(rebuilt.objectStart) - dataOffset;
+    if (rebuilt.newImageSize > int32Limit || relative < 0 || relative > int64_t{int32Limit})
+        throw UnsupportedFormatError("the rebuilt object would make the file " +
+                                     std::to_string(rebuilt.newImageSize) +
+                                     " bytes long, beyond the 32-bit offsets of the format");
+}
+
+void putLE(std::vector<uint8_t>& image, std::size_t position, uint32_t value) {
+    for (int i = 0; i < 4; ++i)
+        image[position + i] = static_cast<uint8_t>(value >> (8 * i));
+}
+
+void putBE(std::vector<uint8_t>& image, std::size_t position, uint32_t value) {
+    for (int i = 0; i < 4; ++i)
+        image[position + i] = static_cast<uint8_t>(value >> (24 - 8 * i));
+}
+
+// Appends the object and redirects the entry. Only the reservation can fail, before any change.
+void applyRebuild(std::vector<uint8_t>& image, const RowObject& object,
+                  const RebuiltObject& rebuilt) {
+    image.reserve(rebuilt.newImageSize);
+    image.insert(image.end(), rebuilt.bytes.begin(), rebuilt.bytes.end());
+    const std::size_t field =
+        entryOffsetFieldPosition(object.table.header.formatVersion, object.entry.tablePosition);
+    putLE(image, field,
+          static_cast<uint32_t>(rebuilt.objectStart) -
+              static_cast<uint32_t>(object.table.header.dataOffset));
+    putLE(image, field + 4, static_cast<uint32_t>(rebuilt.objectSize));
+    putBE(image, 4, static_cast<uint32_t>(rebuilt.newImageSize));
+}
+
+RawImportOutcome doneOutcome(std::string_view message) {
+    RawImportOutcome outcome;
+    outcome.succeeded = true;
+    outcome.message = message;
+    return outcome;
+}
+
+RawImportOutcome importRow(std::vector<uint8_t>& image, const RowCells& row,
+                           const OutputFolder& folder, RawImportOptions options, FileSystem& disk) {
+    const RowRequest request = readRequest(row, folder, disk);
+    const RowObject object =
+        findRowObject(image, request.tablePosition, request.offset, request.size);
+    RawImportOutcome outcome;
+    if (request.replacement.size() == static_cast<std::size_t>(request.size)) {
+        std::copy(request.replacement.begin(), request.replacement.end(),
+                  image.begin() + request.offset);
+        outcome = doneOutcome(rawImportDoneMessage);
+    } else {
+        checkRebuildPossible(object, request);
+        const RebuildLayout layout = rebuildLayoutFor(object.table.header.formatVersion);
+        const RebuiltObject rebuilt =
+            rebuildObject(layout, image.size(), partsOf(image, object, request.replacement),
+                          {options.fixImport, request.magic});
+        checkFitsInt32(object, rebuilt);
+        applyRebuild(image, object, rebuilt);
+        outcome = doneOutcome(layout == RebuildLayout::A ? rawImportDoneLayoutAMessage
+                                                         : rawImportDoneMessage);
+        outcome.fileSizeText = "File Size: " + std::to_string(rebuilt.newImageSize);
+    }
+    outcome.refreshedRow =
+        buildObjectRow(image, decodeEntry(image, object.table, object.entry.entryIndex),
+                       folder.assetsBaseName)
+            .cells;
+    return outcome;
+}
+
+} // namespace
+
+RawImportOutcome importFromOriginalFormat(std::vector<uint8_t>& image, const RowCells& row,
+                                          const OutputFolder& folder, RawImportOptions options,
+                                          FileSystem& disk) {
+    try {
+        return importRow(image, row, folder, options, disk);
+    } catch (const std::exception& failure) {
+        RawImportOutcome outcome;
+        outcome.logLine = failureLogLine(failure);
+        return outcome;
+    }
+}
+
+} // namespace tarnwick

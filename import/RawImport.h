@@ -1,0 +1,45 @@
+#pragma once
+
+#include "assets/FileSystem.h"
+#include "assets/ObjectRow.h"
+#include "export/OutputPaths.h"
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace tarnwick {
+
+// Message boxes of a successful original-format import.
+inline constexpr std::string_view rawImportDoneMessage = "DONE!";
+inline constexpr std::string_view rawImportDoneLayoutAMessage = "DONE (5)!";
+
+struct RawImportOptions {
+    bool fixImport = true; // chk2 "Fix Import (test)"
+};
+
+struct RawImportOutcome {
+    bool succeeded = false; // enable "Save as Assets-file"
+    std::string message;    // on success: "DONE!", or "DONE (5)!" after a layout-A rebuild
+    std::string logLine; // on failure: type name + " поднята ошибка, с сообщением : " + text
+    std::string fileSizeText;             // after a rebuild: "File Size: N" for the File Info box
+    std::optional<RowCells> refreshedRow; // on success: the row as the list now shows it
+};
+
+// "Import This File from original-format" on one row of the list: puts the file that extraction
+// wrote for the row (appFolder + FILENAME, only from inside the assets file's folder) back into
+// the image. A file of the row's SIZE overwrites the object's data window in place; a file of any
+// other size becomes a rebuilt copy of the object appended to the image (see Rebuild.h), the
+// row's table entry (INFO) is redirected to it and the header's file size is rewritten.
+//
+// Every cell is parsed, the row is checked against the object its table entry points to, and the
+// file is read before the image is touched: a failure leaves the image exactly as it was and is
+// reported as one log line. The refreshed row shows the object's new window; the list should show
+// it so that later extractions and imports of the row reach the new data.
+RawImportOutcome importFromOriginalFormat(std::vector<uint8_t>& image, const RowCells& row,
+                                          const OutputFolder& folder, RawImportOptions options,
+                                          FileSystem& disk);
+
+} // namespace tarnwick

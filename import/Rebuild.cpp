@@ -1,0 +1,113 @@
+#include "import/Rebuild.h"
+
+#include <algorithm>
+#include <array>
+
+namespace tarnwick {
+
+namespace {
+
+// The MAGIC value of texts whose length field counts four bytes less than the file carries.
+constexpr std::string_view shortLengthMagic = "53595322";
+
+std::size_t paddingTo(std::size_t length, std::size_t multiple) {
+    return (multiple - length % multiple) % multiple;
+}
+
+void appendI32LE(std::vector<uint8_t>& out, uint32_t value) {
+    for (int shift = 0; shift < 32; shift += 8)
+        out.push_back(static_cast<uint8_t>(value >> shift));
+}
+
+void appendZeros(std::vector<uint8_t>& out, std::size_t count) {
+    out.insert(out.end(), count, 0);
+}
+
+void append(std::vector<uint8_t>& out, std::span<const uint8_t> bytes) {
+    out.insert(out.end(), bytes.begin(), bytes.end());
+}
+
+// Appends the middle bytes; the length field at their end gets the new data length.
+void appendMiddle(std::vector<uint8_t>& out, const RebuildParts& parts, uint32_t dataLength) {
+    if (!parts.lengthPrefixed || parts.middle.size() < 4) {
+        append(out, parts.middle);
+        return;
+    }
+    append(out, parts.middle.first(parts.middle.size() - 4));
+    appendI32LE(out, dataLength);
+}
+
+// Everything appended is built in `out`, which starts `imageSize` bytes into the file.
+struct Appender {
+    std::size_t imageSize;
+    std::vector<uint8_t> out;
+    std::size_t fileLength() const { return imageSize + out.size(); }
+};
+
+RebuiltObject layoutA(std::size_t imageSize, const RebuildParts& parts) {
+    Appender a{imageSize, {}};
+    appendZeros(a.out, paddingTo(a.fileLength(), 16));
+    const std::size_t start = a.fileLength();
+    if (parts.named) {
+        appendI32LE(a.out, static_cast<uint32_t>(parts.name.size()));
+        append(a.out, parts.name);
+        appendZeros(a.out, paddingTo(parts.name.size(), 4));
+    }
+    appendMiddle(a.out, parts, static_cast<uint32_t>(parts.data.size()));
+    append(a.out, parts.data);
+    const std::size_t size = a.fileLength() - start;
+    appendZeros(a.out, paddingTo(a.fileLength(), 16));
+    const std::size_t length = a.fileLength();
+    return {RebuildLayout::A, std::move(a.out), start, size, length};
+}
+
+RebuiltObject layoutB(std::size_t imageSize, const RebuildParts& parts,
+                      const RebuildOptions& options) {
+    Appender b{imageSize, {}};
+    appendZeros(b.out, paddingTo(b.fileLength(), 4));
+    const std::size_t start = b.fileLength();
+    if (parts.named) {
+        appendI32LE(b.out, static_cast<uint32_t>(parts.name.size()));
+        append(b.out, parts.name);
+        appendZeros(b.out, options.fixImport
+                               ? paddingTo(b.fileLength(), 4)
+                               : static_cast<std::size_t>(nameAlignmentForMagic(options.magic)));
+    }
+    const bool shortLength = options.magic == shortLengthMagic;
+    appendMiddle(b.out, parts, static_cast<uint32_t>(parts.data.size() - (shortLength ? 4 : 0)));
+    append(b.out, parts.data);
+    const std::size_t dataEnd = b.fileLength();
+    appendZeros(b.out, 16 - b.fileLength() % 16);
+    const std::size_t length = b.fileLength();
+    const std::size_t end = parts.lengthPrefixed ? length : dataEnd;
+    return {RebuildLayout::B, std::move(b.out), start, end - start, length};
+}
+
+} // namespace
+
+RebuildLayout rebuildLayoutFor(int32_t formatVersion) {
+    return formatVersion == 15 ? RebuildLayout::A : RebuildLayout::B;
+}
+
+int nameAlignmentForMagic(std::string_view magic) {
+    // Texts that begin with "#", a blank and two letters.
+    static constexpr std::array<std::string_view, 13> hashHeadings = {
+        "41422023", "49562023", "6F5A2023", "75462023", "6E552023", "6D492023", "72502023",
+        "61502023", "69422023", "65472023", "454E2023", "69482023", "616E2023"};
+    if (magic == shortLengthMagic)
+        return 0;
+    if (magic == "6E6F633C")
+        return 3;
+    if (magic == "302E2522" ||
+        std::find(hashHeadings.begin(), hashHeadings.end(), magic) != hashHeadings.end())
+        return 2;
+    return 1;
+}
+
+RebuiltObject rebuildObject(RebuildLayout layout, std::size_t imageSize, const RebuildParts& parts,
+                            const RebuildOptions& options) {
+    return layout == RebuildLayout::A ? layoutA(imageSize, parts)
+                                      : layoutB(imageSize, parts, options);
+}
+
+} // namespace tarnwick

@@ -1,0 +1,33 @@
+#pragma once
+
+#include "assets/FileSystem.h"
+
+#include <cstdint>
+#include <filesystem>
+#include <span>
+#include <string_view>
+
+namespace tarnwick {
+
+// Texts of the save command's dialog and its overwrite question.
+inline constexpr std::string_view saveDialogTitle = "Select name for new assets-file";
+// The dialog has one filter entry: description "*.assets", pattern "*.assets".
+inline constexpr std::string_view saveDialogFilterDescription = "*.assets";
+inline constexpr std::string_view saveDialogFilterPattern = "*.assets";
+inline constexpr std::string_view saveQuestionCaption = "Tarnwick";
+inline constexpr std::string_view saveQuestionText =
+    "The file already exists! Replace the file?\r\nФайл уже существует! Заменить файл?";
+inline constexpr std::string_view saveDoneMessage = "DONE!";
+
+// The temporary file the image is written to before it replaces `target`: beside the target,
+// so the final rename stays on one file system.
+std::filesystem::path saveTemporaryPath(const std::filesystem::path& target);
+
+// Writes the whole image to `target`, creating or replacing it. The bytes go to a temporary
+// file beside the target first and replace the target only once they are all written and
+// flushed, so a failure (disk full, no permission, target is a folder) leaves the old target
+// as it was. Throws FileIoError naming the target; the image is only read.
+void saveAssetsImage(FileSystem& disk, const std::filesystem::path& target,
+                     std::span<const uint8_t> image);
+
+} // namespace tarnwick
