@@ -5,7 +5,6 @@
 #include "GridSearchBar.h"
 #include "StringGridModel.h"
 
-#include <QCollator>
 #include <QTableView>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -83,6 +82,12 @@ StringGrid::StringGrid(int columnCount, QWidget* parent)
     connect(view_, &QWidget::customContextMenuRequested, this, &StringGrid::listMenuRequested);
     connect(searchBar_, &GridSearchBar::findRequested, this, &StringGrid::searchRequested);
     connect(searchBar_, &GridSearchBar::highlightChanged, this, &StringGrid::updateHighlight);
+}
+
+// The view and the model read the cells, so they go before the cells do.
+StringGrid::~StringGrid() {
+    delete view_;
+    delete model_;
 }
 
 std::string StringGrid::cell(int column, int row) const {
@@ -244,21 +249,20 @@ std::vector<int> StringGrid::sortedOrder(int column, Qt::SortOrder order) const 
     }
     const bool numeric = anyNumber && numbers.size() == rows.size();
 
-    std::vector<QCollatorSortKey> texts;
+    // Text compares without regard to case, the same on every system whatever its locale.
+    std::vector<QString> texts;
     if (!numeric) {
-        QCollator collator;
-        collator.setCaseSensitivity(Qt::CaseInsensitive);
         texts.reserve(rows.size());
         for (int row : rows) {
             const std::string_view text = textAt(row);
-            texts.push_back(collator.sortKey(
-                QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()))));
+            texts.push_back(
+                QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())).toCaseFolded());
         }
     }
     const auto less = [&](int a, int b) {
         const auto i = static_cast<std::size_t>(a - first);
         const auto j = static_cast<std::size_t>(b - first);
-        return numeric ? numbers[i] < numbers[j] : texts[i].compare(texts[j]) < 0;
+        return numeric ? numbers[i] < numbers[j] : texts[i] < texts[j];
     };
     if (order == Qt::AscendingOrder)
         std::stable_sort(rows.begin(), rows.end(), less);

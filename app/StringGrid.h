@@ -31,6 +31,7 @@ class StringGrid : public QWidget {
 
   public:
     StringGrid(int columnCount, QWidget* parent = nullptr);
+    ~StringGrid() override;
 
     // Empty for a cell outside the grid.
     std::string cell(int column, int row) const;

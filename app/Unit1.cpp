@@ -25,12 +25,11 @@ TForm1::TForm1(Dialogs& dialogs, tarnwick::FileSystem& disk, QWidget* parent)
     : QWidget(parent), dialogs(dialogs), disk(disk) {
     setObjectName("Form1");
     setWindowTitle("Tarnwick v1.5 test [02.09.2015]");
-    setFont(QFont(QStringList{"MS Sans Serif", "DejaVu Sans"}, 8));
+    setFont(QFont(QStringList{"MS Sans Serif", "DejaVu Sans Condensed", "DejaVu Sans"}, 8));
     QPalette skyBlue = palette();
     skyBlue.setColor(QPalette::Window, QColor(0xA6, 0xCA, 0xF0));
     setPalette(skyBlue);
     setAutoFillBackground(true);
-
     createControls();
     createGroupBoxes();
     createPopupMenu();

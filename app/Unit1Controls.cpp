@@ -2,6 +2,8 @@
 // start size.
 #include "Unit1.h"
 
+#include "XPGroupBox.h"
+
 #include <QCheckBox>
 #include <QFrame>
 #include <QGroupBox>
@@ -52,7 +54,7 @@ void fillWith(QWidget* control, const QColor& colour) {
 }
 
 QGroupBox* groupBox(QWidget* parent, const char* name, const QString& caption, QRect bounds) {
-    auto* control = named(new QGroupBox(caption, parent), name);
+    auto* control = named(new XPGroupBox(caption, parent), name);
     control->setGeometry(bounds);
     fillWith(control, cream);
     return control;
@@ -68,7 +70,7 @@ void TForm1::createControls() {
 
     SG = named(new StringGrid(tarnwick::columnCount, this), "SG");
     SG->setGeometry(16, 72, 521, 369);
-    SG->setFont(QFont(QStringList{"Tahoma", "DejaVu Sans"}, 8));
+    SG->setFont(QFont(QStringList{"Tahoma", "DejaVu Sans Condensed", "DejaVu Sans"}, 8));
     SG->setRowCount(2);
     SG->setFixedRows(1);
     SG->setEnabled(false);
