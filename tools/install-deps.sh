@@ -7,7 +7,7 @@ packages=(
     qt6-base-dev libgl-dev
     libgtest-dev libgmock-dev libbenchmark-dev
     xvfb xauth imagemagick
-    python3 python3-pil python3-fonttools fonts-dejavu-core
+    python3 python3-pil python3-fonttools fonts-dejavu-core fonts-dejavu-extra
 )
 
 missing=()
