@@ -98,12 +98,14 @@ std::filesystem::path programFolder() {
 
 struct OpenedAssets {
     std::vector<uint8_t> image;
+    std::string versionCaption; // as the File Info box shows it
     std::vector<RowCells> rows; // row i - 1 is entry i, as the list shows it after the open
 };
 
 OpenedAssets openAssets(FileSystem& disk, const std::string& path, std::ostream& err) {
-    OpenedAssets opened{disk.readFile(path), {}};
+    OpenedAssets opened{disk.readFile(path), {}, {}};
     const TableLocation table = locateTable(opened.image);
+    opened.versionCaption = fileInfoTexts(table)[2];
     for (const std::string& problem : table.problems)
         err << problemLogLine(path, problem) << '\n';
     const std::string baseName = assetsBaseNameOf(path);
@@ -127,7 +129,7 @@ bool runDdsStep(OpenedAssets& opened, const ImportStep& step, const OutputFolder
     for (int32_t entry : step.entries)
         rows.push_back(rowOf(opened, entry));
     const DdsCommandReport report =
-        importFromDdsRows(opened.image, rows, folder, args.reverse, disk);
+        importFromDdsRows(opened.image, rows, folder, opened.versionCaption, args.reverse, disk);
     if (!report.showDone()) {
         streams.err << report.cellError << '\n';
         return false;

@@ -66,8 +66,9 @@ void copyGroups(const uint8_t* from, uint8_t* to, std::size_t count, PixelCopy c
 }
 
 // The pixels must stay inside the texture's data window and the image.
-void checkTarget(std::span<const uint8_t> image, TextureWindow window, std::size_t count) {
-    const int64_t start = int64_t{window.offset} + int64_t{texPixelStart};
+void checkTarget(std::span<const uint8_t> image, TextureWindow window, std::size_t targetStart,
+                 std::size_t count) {
+    const int64_t start = int64_t{window.offset} + static_cast<int64_t>(targetStart);
     const int64_t end = start + static_cast<int64_t>(count);
     const int64_t windowEnd = int64_t{window.offset} + window.size;
     if (window.offset < 0 || end > windowEnd || end > static_cast<int64_t>(image.size()))
@@ -120,19 +121,36 @@ PixelCopy choosePixelCopy(int32_t formatCode, bool currentConverterFile,
     return formatCode == 1 || formatCode == 5 ? PixelCopy::Reverse4 : PixelCopy::Unchanged;
 }
 
+std::optional<std::size_t> ddsTargetStart(std::size_t texLength, std::size_t ddsLength,
+                                          std::size_t layoutPixelStart) {
+    if (ddsLength <= ddsPixelStart)
+        return std::nullopt;
+    if (ddsLength == texLength + ddsPixelStart - texPixelStart)
+        return texPixelStart;
+    if (layoutPixelStart < texPixelStart &&
+        ddsLength == texLength + ddsPixelStart - layoutPixelStart)
+        return layoutPixelStart;
+    return std::nullopt;
+}
+
 DdsImportResult ImportFromDDS(std::span<uint8_t> image, std::span<const uint8_t> tex,
                               std::span<const uint8_t> dds, TextureWindow window,
-                              DdsReverseOptions options) {
-    if (dds.size() <= ddsPixelStart || dds.size() != tex.size() + 72)
+                              DdsReverseOptions options, std::size_t layoutPixelStart) {
+    const std::optional<std::size_t> target =
+        ddsTargetStart(tex.size(), dds.size(), layoutPixelStart);
+    if (!target)
         return DdsImportResult::WrongSize;
-    const uint8_t formatCode = tex[12]; // the raw file is longer than 56 bytes here
+    const uint8_t formatCode = tex[12]; // the raw file is longer than 48 bytes here
     const PixelCopy copy =
         choosePixelCopy(formatCode, hasCurrentConverterPixelFormat(dds, formatCode), options);
-    const std::size_t group = groupSize(copy);
-    const std::size_t count = (dds.size() - ddsPixelStart) / group * group;
-    checkTarget(image, window, count);
-    copyGroups(dds.data() + ddsPixelStart,
-               image.data() + static_cast<std::size_t>(window.offset) + texPixelStart, count, copy);
+    const std::size_t count = dds.size() - ddsPixelStart;
+    const std::size_t whole = count / groupSize(copy) * groupSize(copy);
+    checkTarget(image, window, *target, count);
+    const uint8_t* from = dds.data() + ddsPixelStart;
+    uint8_t* to = image.data() + static_cast<std::size_t>(window.offset) + *target;
+    copyGroups(from, to, whole, copy);
+    // The converters write the bytes of a last partial group unchanged; so they come back.
+    std::copy(from + whole, from + count, to + whole);
     return DdsImportResult::Done;
 }
 

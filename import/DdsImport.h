@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string_view>
 
@@ -10,7 +11,7 @@ namespace tarnwick {
 inline constexpr std::string_view wrongSizeDdsMessage = "ERROR! Wrong size dds!";
 
 // Where a texture's image data lies in the raw texture file and, from the row's OFFSET, in the
-// image; and where the pixel data of a DDS file begins.
+// image, in the layout of version 3.5 and later; and where the pixel data of a DDS file begins.
 inline constexpr std::size_t texPixelStart = 56;
 inline constexpr std::size_t ddsPixelStart = 128;
 
@@ -51,15 +52,24 @@ struct TextureWindow {
 
 enum class DdsImportResult { Done, WrongSize };
 
-// Copies the pixel data of an edited DDS file back over a texture's image data, which starts
-// texPixelStart bytes into the texture's data window. `tex` is the raw texture file extraction
-// wrote (its length and the format code at offset 12 are used), `dds` the DDS file.
-// WrongSize, with nothing copied, unless the DDS file is longer than its header and exactly 72
-// bytes longer than the raw texture file. Bytes after the last whole group are not copied.
+// Where the DDS pixels go inside the texture's data, or nothing when the DDS file does not fit
+// the raw texture file. The DDS file must be longer than its header and exactly 72 bytes longer
+// than the raw texture file: its pixels then replace the bytes from texPixelStart on. Textures of
+// the older layouts, whose pixels start at `layoutPixelStart` 48 or 52, are converted to a DDS
+// file 80 or 76 bytes longer; such a file replaces the bytes from there on.
+std::optional<std::size_t> ddsTargetStart(std::size_t texLength, std::size_t ddsLength,
+                                          std::size_t layoutPixelStart);
+
+// Copies the pixel data of an edited DDS file back over a texture's image data inside the
+// texture's data window. `tex` is the raw texture file extraction wrote (its length and the
+// format code at offset 12 are used), `dds` the DDS file, `layoutPixelStart` where the converter
+// found the pixels in the texture's layout (see ddsTargetStart). WrongSize, with nothing copied,
+// when the lengths do not fit. The bytes of a last partial group are copied unchanged, as the
+// converters wrote them.
 // Throws DamagedFileError, with nothing copied, when the pixels would not end inside the
 // texture's window and the image: such files do not belong to the row's texture.
 DdsImportResult ImportFromDDS(std::span<uint8_t> image, std::span<const uint8_t> tex,
                               std::span<const uint8_t> dds, TextureWindow window,
-                              DdsReverseOptions options);
+                              DdsReverseOptions options, std::size_t layoutPixelStart);
 
 } // namespace tarnwick

@@ -2,6 +2,7 @@
 
 #include "assets/AssetsErrors.h"
 #include "assets/CellParsers.h"
+#include "export/TextureConverter.h"
 
 namespace tarnwick {
 
@@ -23,14 +24,32 @@ std::vector<DdsRow> readRows(std::span<const RowCells> rows) {
     return read;
 }
 
+// Where the converter found the pixels of this texture: the layout of the caption's version, or
+// of the texture data itself when the caption has no version numbers.
+std::size_t layoutPixelStart(std::string_view versionCaption, std::span<const uint8_t> tex) {
+    try {
+        return pixelDataStart(textureVersionDigits(versionCaption, tex));
+    } catch (const DamagedFileError&) {
+        return texPixelStart;
+    }
+}
+
+struct DdsSettings {
+    std::string_view versionCaption;
+    DdsReverseOptions options;
+};
+
 DdsRowReport importRow(std::span<uint8_t> image, const DdsRow& row, const OutputFolder& folder,
-                       DdsReverseOptions options, FileSystem& disk) {
+                       DdsSettings settings, FileSystem& disk) {
     try {
         checkRelativePath(folder, row.filename);
         const std::vector<uint8_t> tex = disk.readFile(outputPath(folder, row.filename));
         const std::string ddsName = std::string(row.filename) + ".dds";
         const std::vector<uint8_t> dds = disk.readFile(outputPath(folder, ddsName));
-        if (ImportFromDDS(image, tex, dds, row.window, options) == DdsImportResult::WrongSize)
+        const DdsImportResult result =
+            ImportFromDDS(image, tex, dds, row.window, settings.options,
+                          layoutPixelStart(settings.versionCaption, tex));
+        if (result == DdsImportResult::WrongSize)
             return {false, std::string(wrongSizeDdsMessage), {}};
         return {};
     } catch (const std::exception& failure) {
@@ -51,8 +70,8 @@ std::vector<int32_t> chosenRows(int32_t selectionTop, int32_t selectionBottom, i
 }
 
 DdsCommandReport importFromDdsRows(std::span<uint8_t> image, std::span<const RowCells> rows,
-                                   const OutputFolder& folder, DdsReverseOptions options,
-                                   FileSystem& disk) {
+                                   const OutputFolder& folder, std::string_view versionCaption,
+                                   DdsReverseOptions options, FileSystem& disk) {
     DdsCommandReport report;
     std::vector<DdsRow> read;
     try {
@@ -62,7 +81,7 @@ DdsCommandReport importFromDdsRows(std::span<uint8_t> image, std::span<const Row
         return report;
     }
     for (const DdsRow& row : read) {
-        report.rows.push_back(importRow(image, row, folder, options, disk));
+        report.rows.push_back(importRow(image, row, folder, {versionCaption, options}, disk));
         report.enableSave = report.enableSave || !report.rows.back().failed;
     }
     return report;

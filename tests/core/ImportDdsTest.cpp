@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
+
 using namespace tarnwick;
 using namespace tarnwick::fixtures;
 
@@ -106,14 +108,14 @@ TEST(DdsImportGroups, WriteEachGroupInItsOrder) {
         {12, legacyHeader(), manualOn, eight, {4, 3, 2, 1, 8, 7, 6, 5}},
         {4, legacyHeader(), manualOn, eight, {3, 2, 1, 4, 7, 6, 5, 8}},
         {3, legacyHeader(), automatic, {1, 2, 3, 4, 5, 6, 7, 8, 9}, {3, 2, 1, 6, 5, 4, 9, 8, 7}},
-        // RGB24 of 10 bytes: three groups copied, the tenth byte stays as it was (0xEE).
+        // RGB24 of 10 bytes: three groups exchanged, the tenth byte copied as it is.
         {3,
          legacyHeader(),
          automatic,
          {1, 2, 3, 4, 5, 6, 7, 8, 9, 10},
-         {3, 2, 1, 6, 5, 4, 9, 8, 7, 0xEE}},
-        // A 4-byte format with 6 bytes: one group copied.
-        {2, legacyHeader(), automatic, {1, 2, 3, 4, 5, 6}, {1, 2, 3, 4, 0xEE, 0xEE}},
+         {3, 2, 1, 6, 5, 4, 9, 8, 7, 10}},
+        // ARGB32 of 6 bytes: one group reversed, the last two bytes copied as they are.
+        {5, legacyHeader(), automatic, {1, 2, 3, 4, 5, 6}, {4, 3, 2, 1, 5, 6}},
         {1, ddsFile(0x2, 0, 8, {0, 0, 0, 0xFF}, {}), automatic, eight, eight},
         {1, legacyHeader(), automatic, eight, {4, 3, 2, 1, 8, 7, 6, 5}},
         // The current converter wrote 0x1234 as 0x4123 and 0xF00F as 0xFF00.
@@ -130,7 +132,7 @@ TEST(DdsImportGroups, WriteEachGroupInItsOrder) {
         std::vector<uint8_t> image(200, 0x11);
         std::copy(tex.begin(), tex.end(), image.begin() + 20);
         const TextureWindow window{20, static_cast<int32_t>(tex.size())};
-        ASSERT_EQ(ImportFromDDS(image, tex, dds, window, c.options), DdsImportResult::Done);
+        ASSERT_EQ(ImportFromDDS(image, tex, dds, window, c.options, 56), DdsImportResult::Done);
         const std::vector<uint8_t> written(
             image.begin() + 76, image.begin() + 76 + static_cast<std::ptrdiff_t>(c.written.size()));
         EXPECT_EQ(written, c.written) << "format " << c.format;
@@ -154,7 +156,8 @@ TEST(DdsImportSize, OnlyAFileSeventyTwoBytesLongerThanTheRawFileIsCopied) {
         std::vector<uint8_t> image(200, 0x11);
         const std::vector<uint8_t> dds(c.ddsLength, 0x55);
         const std::vector<uint8_t> before = image;
-        EXPECT_EQ(ImportFromDDS(image, tex, dds, {0, 200}, automatic), c.expected) << c.ddsLength;
+        EXPECT_EQ(ImportFromDDS(image, tex, dds, {0, 200}, automatic, 56), c.expected)
+            << c.ddsLength;
         if (c.expected == DdsImportResult::WrongSize) {
             EXPECT_EQ(image, before) << c.ddsLength;
         }
@@ -162,8 +165,28 @@ TEST(DdsImportSize, OnlyAFileSeventyTwoBytesLongerThanTheRawFileIsCopied) {
     // A DDS file of the header alone next to a raw file of 56 bytes.
     std::vector<uint8_t> image(200, 0x11);
     EXPECT_EQ(ImportFromDDS(image, std::vector<uint8_t>(56, 0), std::vector<uint8_t>(128, 0),
-                            {0, 200}, automatic),
+                            {0, 200}, automatic, 56),
               DdsImportResult::WrongSize);
+}
+
+TEST(DdsImportSize, OlderLayoutsTakeTheirOwnLengthDifference) {
+    struct {
+        std::size_t tex, dds, layout;
+        std::optional<std::size_t> target;
+    } const cases[] = {
+        {1000, 1072, 56, 56},
+        {1000, 1072, 52, 56}, // 72 longer: from 56, any layout
+        {1000, 1076, 52, 52},
+        {1000, 1080, 48, 48},
+        {1000, 1076, 56, std::nullopt},
+        {1000, 1080, 52, std::nullopt},
+        {1000, 1076, 48, std::nullopt},
+        {60, 128, 48, std::nullopt}, // the header alone
+        {49, 129, 48, 48},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(ddsTargetStart(c.tex, c.dds, c.layout), c.target)
+            << c.tex << " " << c.dds << " " << c.layout;
 }
 
 TEST(DdsImportBounds, PixelsThatWouldLeaveTheTextureAreRefused) {
@@ -173,18 +196,18 @@ TEST(DdsImportBounds, PixelsThatWouldLeaveTheTextureAreRefused) {
     const std::vector<uint8_t> before = image;
     // The row's object holds only 32 pixel bytes.
     try {
-        ImportFromDDS(image, tex, dds, {100, 56 + 32}, automatic);
+        ImportFromDDS(image, tex, dds, {100, 56 + 32}, automatic, 56);
         FAIL() << "no error";
     } catch (const DamagedFileError& error) {
         EXPECT_NE(std::string(error.what()).find("past the end of the texture's data at 188"),
                   std::string::npos)
             << error.what();
     }
-    EXPECT_THROW(ImportFromDDS(image, tex, dds, {380, 200}, automatic), DamagedFileError)
+    EXPECT_THROW(ImportFromDDS(image, tex, dds, {380, 200}, automatic, 56), DamagedFileError)
         << "past the end of the image";
-    EXPECT_THROW(ImportFromDDS(image, tex, dds, {-8, 200}, automatic), DamagedFileError);
+    EXPECT_THROW(ImportFromDDS(image, tex, dds, {-8, 200}, automatic, 56), DamagedFileError);
     EXPECT_EQ(image, before);
-    EXPECT_EQ(ImportFromDDS(image, tex, dds, {100, 56 + 64}, automatic), DdsImportResult::Done);
+    EXPECT_EQ(ImportFromDDS(image, tex, dds, {100, 56 + 64}, automatic, 56), DdsImportResult::Done);
     EXPECT_EQ(image[100 + 56 + 63], 0x55);
     EXPECT_EQ(image[100 + 56 + 64], 0x11);
 }
@@ -220,7 +243,8 @@ class DdsRows : public ::testing::Test {
         }
     }
     DdsCommandReport run(std::vector<RowCells> rows) {
-        return importFromDdsRows(image_, rows, {"/app", "level0"}, automatic, disk_);
+        return importFromDdsRows(image_, rows, {"/app", "level0"}, "Version: 5.0.2f1", automatic,
+                                 disk_);
     }
 
     std::vector<uint8_t> image_;
