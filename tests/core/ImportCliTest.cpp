@@ -1,0 +1,144 @@
+#include "assets/ObjectRow.h"
+#include "fixtures/AssetsBuilder.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sys/wait.h>
+#include <unistd.h>
+
+using namespace tarnwick;
+using namespace tarnwick::fixtures;
+
+namespace {
+
+struct CliResult {
+    int status;
+    std::string out;
+    std::string err;
+};
+
+std::vector<uint8_t> readAll(const std::filesystem::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), {}};
+}
+
+void writeAll(const std::filesystem::path& path, std::span<const uint8_t> bytes) {
+    std::filesystem::create_directories(path.parent_path());
+    std::ofstream(path, std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()),
+               static_cast<std::streamsize>(bytes.size()));
+}
+
+void writeText(const std::filesystem::path& path, std::string_view text) {
+    writeAll(path, std::span(reinterpret_cast<const uint8_t*>(text.data()), text.size()));
+}
+
+std::string textOf(const std::filesystem::path& path) {
+    const std::vector<uint8_t> bytes = readAll(path);
+    return {bytes.begin(), bytes.end()};
+}
+
+// A version-15 file level0.assets with a text and a texture, and a folder for the edited files.
+class ImportCli : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        folder_ = std::filesystem::temp_directory_path() /
+                  ("tarnwick-import-cli-" + std::to_string(::getpid()) + "-" +
+                   ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        std::filesystem::create_directories(folder_ / "app");
+        const TextureSpec spec{2, 2, 5, 0, std::vector<uint8_t>(16, 0x21), 56};
+        original_ = AssetsBuilder(15, "5.0.2f1")
+                        .add(49, textAsset("Intro", "GAME one"))
+                        .add(28, texture("Logo", spec))
+                        .build()
+                        .bytes;
+        writeAll(folder_ / "level0.assets", original_);
+        writeAll(folder_ / "app/level0/Logo.tex", textureData(spec));
+        std::vector<uint8_t> dds(128, 0);
+        dds.insert(dds.end(), 16, 0x7E);
+        writeAll(folder_ / "app/level0/Logo.tex.dds", dds);
+    }
+    void TearDown() override { std::filesystem::remove_all(folder_); }
+
+    CliResult run(const std::string& args) {
+        const auto out = folder_ / "stdout", err = folder_ / "stderr";
+        const std::string command = std::string(TARNWICK_CLI) + " import " + args + " >" +
+                                    out.string() + " 2>" + err.string();
+        const int status = std::system(command.c_str());
+        return {WEXITSTATUS(status), textOf(out), textOf(err)};
+    }
+    std::string file() const { return (folder_ / "level0.assets").string(); }
+    std::string app() const { return " --out " + (folder_ / "app").string(); }
+    std::string save() const { return " --save " + (folder_ / "out.assets").string(); }
+
+    std::filesystem::path folder_;
+    std::vector<uint8_t> original_;
+};
+
+TEST_F(ImportCli, ImportsAndSavesWithTheWindowsMessages) {
+    writeText(folder_ / "app/level0/Intro.lang", "GAME one, and two");
+    const CliResult result = run(file() + app() + " --dds 2 --raw 1" + save());
+    EXPECT_EQ(result.status, 0) << result.err;
+    EXPECT_EQ(result.err, "");
+    const std::vector<uint8_t> saved = readAll(folder_ / "out.assets");
+    EXPECT_EQ(result.out,
+              "DONE!\nFile Size: " + std::to_string(saved.size()) + "\nDONE (5)!\nDONE!\n");
+
+    const TableLocation table = locateTable(saved);
+    const RowCells text = buildObjectRow(saved, decodeEntry(saved, table, 1), "level0").cells;
+    EXPECT_EQ(text.cell(colSize), "17");
+    const RowCells logo = buildObjectRow(saved, decodeEntry(saved, table, 2), "level0").cells;
+    EXPECT_EQ(saved[std::stoul(std::string(logo.cell(colOffset))) + 56], 0x7E);
+    EXPECT_EQ(readAll(folder_ / "level0.assets"), original_) << "the opened file is only read";
+}
+
+TEST_F(ImportCli, AFailedRowLeavesTheOutputUnwritten) {
+    writeText(folder_ / "app/level0/Logo.tex.dds", "too short");
+    writeText(folder_ / "app/level0/Intro.lang", "GAME one, and two");
+    const CliResult result = run(file() + app() + " --raw 1 --dds 2" + save());
+    EXPECT_EQ(result.status, 1);
+    EXPECT_TRUE(result.out.starts_with("File Size: ")) << result.out;
+    EXPECT_TRUE(result.out.ends_with("\nDONE (5)!\nDONE!\n")) << result.out;
+    EXPECT_NE(result.err.find("ERROR! Wrong size dds!\n"), std::string::npos) << result.err;
+    EXPECT_FALSE(std::filesystem::exists(folder_ / "out.assets"));
+}
+
+TEST_F(ImportCli, AFailedOriginalFormatImportPrintsItsLogLine) {
+    const CliResult result = run(file() + app() + " --raw 1" + save());
+    EXPECT_EQ(result.status, 1);
+    EXPECT_NE(result.err.find("FileIoError поднята ошибка, с сообщением : Cannot open file"),
+              std::string::npos)
+        << result.err;
+    EXPECT_FALSE(std::filesystem::exists(folder_ / "out.assets"));
+}
+
+TEST_F(ImportCli, FilesAreReadBelowTheProgramsFolderByDefault) {
+    const CliResult result = run(file() + " --raw 1" + save());
+    EXPECT_EQ(result.status, 1);
+    const std::string expected =
+        (std::filesystem::path(TARNWICK_CLI).parent_path() / "level0/Intro.lang").string();
+    EXPECT_NE(result.err.find(expected), std::string::npos) << result.err;
+}
+
+TEST_F(ImportCli, AnEntryOutsideTheListIsAnError) {
+    const CliResult result = run(file() + app() + " --raw 3" + save());
+    EXPECT_EQ(result.status, 1);
+    EXPECT_NE(result.err.find("entry 3 is not in the list (2 entries)"), std::string::npos)
+        << result.err;
+    EXPECT_FALSE(std::filesystem::exists(folder_ / "out.assets"));
+}
+
+TEST_F(ImportCli, WrongArgumentsShowTheUsage) {
+    for (const std::string& args :
+         {file() + " --raw 1", file() + " --raw 1,2" + save(),
+          file() + " --manual-reverse maybe" + save(), file() + " --dds 3-1" + save(),
+          file() + " --bogus 1" + save()}) {
+        const CliResult result = run(args);
+        EXPECT_EQ(result.status, 2) << args;
+        EXPECT_NE(result.err.find("usage: tarnwick-cli import FILE"), std::string::npos) << args;
+    }
+}
+
+} // namespace
