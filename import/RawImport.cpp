@@ -66,8 +66,8 @@ void checkRebuildPossible(const RowObject& object, const RowRequest& request) {
     if (object.table.layout == TableLayout::Trailing)
         throw UnsupportedFormatError(
             "entry " + std::to_string(object.entry.entryIndex) +
-            ": the object table of this file lies at its end, where an appended object would "
-            "cover it; only a file of the object's size (" +
+            ": the object table of this file is found from the end of the file, so nothing can "
+            "be appended after it; only a file of the object's size (" +
             std::to_string(request.size) + " bytes) can be imported");
     if (request.magic == "53595322" && request.replacement.size() < 4)
         throw UnsupportedFormatError("a text with MAGIC 53595322 needs at least 4 bytes, the file "
