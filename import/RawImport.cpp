@@ -43,7 +43,8 @@ RowRequest readRequest(const RowCells& row, const OutputFolder& folder, FileSyst
     return request;
 }
 
-// The old object split around its data window: stored name, the bytes after it, the window.
+// The old object split around its data window: the stored name, the bytes between the name and
+// the window, and the replacement in the window's place.
 RebuildParts partsOf(std::span<const uint8_t> image, const RowObject& object,
                      std::span<const uint8_t> replacement) {
     const auto objectStart = static_cast<std::size_t>(object.entry.entryOffset);
@@ -62,14 +63,15 @@ RebuildParts partsOf(std::span<const uint8_t> image, const RowObject& object,
     return parts;
 }
 
-void checkRebuildPossible(const RowObject& object, const RowRequest& request) {
+void checkRebuildPossible(const RowObject& object, const RowRequest& request,
+                          RebuildLayout layout) {
     if (object.table.layout == TableLayout::Trailing)
         throw UnsupportedFormatError(
             "entry " + std::to_string(object.entry.entryIndex) +
             ": the object table of this file is found from the end of the file, so nothing can "
             "be appended after it; only a file of the object's size (" +
             std::to_string(request.size) + " bytes) can be imported");
-    if (request.magic == "53595322" && request.replacement.size() < 4)
+    if (layout == RebuildLayout::B && request.magic == "53595322" && request.replacement.size() < 4)
         throw UnsupportedFormatError("a text with MAGIC 53595322 needs at least 4 bytes, the file "
                                      "has " +
                                      std::to_string(request.replacement.size()));
@@ -126,8 +128,8 @@ RawImportOutcome importRow(std::vector<uint8_t>& image, const RowCells& row,
                   image.begin() + request.offset);
         outcome = doneOutcome(rawImportDoneMessage);
     } else {
-        checkRebuildPossible(object, request);
         const RebuildLayout layout = rebuildLayoutFor(object.table.header.formatVersion);
+        checkRebuildPossible(object, request, layout);
         const RebuiltObject rebuilt =
             rebuildObject(layout, image.size(), partsOf(image, object, request.replacement),
                           {options.fixImport, request.magic});

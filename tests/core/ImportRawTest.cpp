@@ -239,3 +239,24 @@ TEST_F(RawImport, TrailingLayoutStillAcceptsAFileOfTheListedSize) {
 }
 
 } // namespace
+
+namespace {
+
+TEST(RawImportShortLength, ATextWhoseLengthFieldCountsFourLessNeedsFourBytes) {
+    std::vector<uint8_t> image =
+        AssetsBuilder(9, "3.5.0f5").add(49, textAsset("Sys", "\"SYSTEM\" = 1")).build().bytes;
+    const RowCells row = rowsOf(image)[0];
+    ASSERT_EQ(row.cell(colMagic), "53595322");
+    MemoryFileSystem disk;
+    disk.put("/app/level0/Sys.txt", bytesOf("\"S"));
+    const std::vector<uint8_t> before = image;
+    const RawImportOutcome outcome = importFromOriginalFormat(image, row, folder, {}, disk);
+    EXPECT_TRUE(outcome.logLine.starts_with("UnsupportedFormatError")) << outcome.logLine;
+    EXPECT_EQ(image, before);
+    disk.put("/app/level0/Sys.txt", bytesOf("\"SYSTEM\" = 12"));
+    ASSERT_TRUE(importFromOriginalFormat(image, row, folder, {}, disk).succeeded);
+    const std::size_t start = (before.size() + 3) / 4 * 4;
+    EXPECT_EQ(getI32LE(image, start + 8), 13 - 4) << "the data length field says S - 4";
+}
+
+} // namespace
