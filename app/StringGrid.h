@@ -100,3 +100,15 @@ class StringGrid : public QWidget {
     std::vector<int> grownWidths_;
     bool widthsPending_ = false;
 };
+
+// Suspends the grid's repainting for its own lifetime.
+class GridUpdate {
+  public:
+    explicit GridUpdate(StringGrid& grid) : grid_(grid) { grid_.beginUpdate(); }
+    ~GridUpdate() { grid_.endUpdate(); }
+    GridUpdate(const GridUpdate&) = delete;
+    GridUpdate& operator=(const GridUpdate&) = delete;
+
+  private:
+    StringGrid& grid_;
+};

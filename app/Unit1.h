@@ -144,12 +144,13 @@ class TForm1 : public QWidget {
     void createPopupMenu();
     void createWindowMenu();
     void setLabel(QLabel* label, const QString& text);
-    bool loadAssetsFile(const QString& fileName);
+    QString loadAssetsFile(const QString& fileName);
+    QString listAssetsFile(const QString& fileName);
     void forgetOpenedFile();
     int fillList(const tarnwick::TableLocation& table, const std::string& logName);
     void writeEntryRow(int32_t entryIndex, const tarnwick::RowCells& cells);
-    void reportProblems(const QString& fileName, const std::vector<std::string>& problems,
-                        int failedEntries);
+    QString problemReport(const QString& fileName, const std::vector<std::string>& problems,
+                          int failedEntries);
     bool rowHoldsTexture(int row) const;
 
     bool commandRunning_ = false;

@@ -65,6 +65,7 @@ QGroupBox* groupBox(QWidget* parent, const char* name, const QString& caption, Q
 void TForm1::createControls() {
     Label1 = label(this, "Label1", "Opened File: <none>", {16, 8});
     Button1 = button(this, "Button1", "Open Assets-file", {16, 32, 113, 25}, true);
+    connect(Button1, &QPushButton::clicked, this, &TForm1::Button1Click);
     Button2 = button(this, "Button2", "Extract All", {224, 32, 75, 25}, false);
     Button3 = button(this, "Button3", "Save as Assets-file", {424, 32, 113, 25}, false);
 

@@ -8,6 +8,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
@@ -17,9 +18,12 @@
 
 namespace {
 
-// Entries between two updates of the progress bar, which are also the moments the window
-// handles its pending events.
+// Entries between two steps of the progress bar, which are also the moments the window may handle
+// its pending events.
 constexpr int32_t progressStep = 10;
+// The window handles its events at such a step once this many milliseconds have passed since it
+// last did: often enough to repaint and take input smoothly, rarely enough to cost little.
+constexpr qint64 eventInterval = 15;
 
 QString textOf(std::string_view text) {
     return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
@@ -27,6 +31,8 @@ QString textOf(std::string_view text) {
 
 } // namespace
 
+// The list stays suspended from the clearing to the last row; a failure is shown once the list
+// shows what could be read.
 void TForm1::Button1Click() {
     if (commandRunning_)
         return;
@@ -41,13 +47,35 @@ void TForm1::Button1Click() {
     Button3->setEnabled(false);
 
     const CommandHold hold(*this);
-    ClearTable();
-    std::array<std::string_view, tarnwick::columnHeaders.size()> headers;
-    std::copy(tarnwick::columnHeaders.begin(), tarnwick::columnHeaders.end(), headers.begin());
-    SG->setRowCells(0, headers);
-    if (!loadAssetsFile(fileName))
-        return;
+    QString failure;
+    {
+        const GridUpdate suspended(*SG);
+        ClearTable();
+        std::array<std::string_view, tarnwick::columnHeaders.size()> headers;
+        std::copy(tarnwick::columnHeaders.begin(), tarnwick::columnHeaders.end(), headers.begin());
+        SG->setRowCells(0, headers);
+        failure = loadAssetsFile(fileName);
+        if (failure.isEmpty())
+            failure = listAssetsFile(fileName);
+    }
+    SG->setRow(SG->fixedRows());
+    if (!failure.isEmpty())
+        dialogs.error(this, failure);
+}
 
+// Rows beyond the new count are dropped with their texts, so only the two rows that stay need
+// emptying. The entry number of row 1 goes too, so that a file without entries leaves no stale
+// number behind; the header row's texts are written anew by the open.
+void TForm1::ClearTable() {
+    SG->setRowCount(2);
+    SG->clearColumns(1, tarnwick::columnCount - 1);
+    SG->setCell(0, 1, "");
+    SG->setFixedRows(1);
+}
+
+// Header values, log line and rows of the loaded file. Returns the report of damage to the header
+// or the table, empty when there is none.
+QString TForm1::listAssetsFile(const QString& fileName) {
     const std::string logName = fileName.toStdString();
     const tarnwick::TableLocation table = tarnwick::locateTable(assetsStream);
     formatVersion = table.header.formatVersion;
@@ -62,35 +90,24 @@ void TForm1::Button1Click() {
         addLogLine(tarnwick::problemLogLine(logName, problem));
 
     const int failedEntries = fillList(table, logName);
-    if (!table.problems.empty())
-        reportProblems(fileName, table.problems, failedEntries);
+    return table.problems.empty() ? QString()
+                                  : problemReport(fileName, table.problems, failedEntries);
 }
 
-// Rows beyond the new count are dropped with their texts, so only the two rows that stay need
-// emptying. The entry number of row 1 goes too, so that a file without entries leaves no stale
-// number behind; the header row's texts are written anew by the open.
-void TForm1::ClearTable() {
-    SG->setRowCount(2);
-    SG->clearColumns(1, tarnwick::columnCount - 1);
-    SG->setCell(0, 1, "");
-    SG->setFixedRows(1);
-}
-
-// The whole file into assetsStream. A file that cannot be read leaves no file opened and is
-// reported with the reason.
-bool TForm1::loadAssetsFile(const QString& fileName) {
+// The whole file into assetsStream. A file that cannot be read leaves no file opened; the result
+// is the reason, empty on success.
+QString TForm1::loadAssetsFile(const QString& fileName) {
     assetsStream.clear();
     assetsStream.shrink_to_fit();
     try {
         assetsStream = disk.readFile(toPath(fileName));
     } catch (const std::exception& error) {
         forgetOpenedFile();
-        dialogs.error(this, QString::fromUtf8(error.what()));
-        return false;
+        return QString::fromUtf8(error.what());
     }
     assetsFileName = toPath(fileName);
     assetsBaseName = tarnwick::assetsBaseNameOf(fileName.toStdString());
-    return true;
+    return {};
 }
 
 void TForm1::forgetOpenedFile() {
@@ -113,9 +130,11 @@ int TForm1::fillList(const tarnwick::TableLocation& table, const std::string& lo
     // An empty range would make the bar a busy indicator; it stays empty instead.
     PB->setRange(0, std::max(count - 1, 1));
     PB->setValue(0);
+    QElapsedTimer sinceEvents; // not started: the first step handles events at once
     int failed = 0;
-    SG->beginUpdate();
-    for (int32_t i = 1; i <= count && !closeRequested_; ++i) {
+    int32_t listed = 0;
+    while (listed < count && !closeRequested_) {
+        const int32_t i = ++listed;
         SG->setRowCount(i + 1);
         try {
             const tarnwick::ObjectRow row = tarnwick::buildObjectRow(
@@ -131,13 +150,14 @@ int TForm1::fillList(const tarnwick::TableLocation& table, const std::string& lo
             addLogLine("ERROR!");
             addLogLine(tarnwick::problemLogLine(logName, error.what()));
         }
-        if (i % progressStep == 0) {
-            PB->setValue(std::min(PB->value() + progressStep, PB->maximum()));
+        if (i % progressStep == 0 &&
+            (!sinceEvents.isValid() || sinceEvents.elapsed() >= eventInterval)) {
+            PB->setValue(std::min(i, PB->maximum()));
             QCoreApplication::processEvents();
+            sinceEvents.start();
         }
     }
-    SG->endUpdate();
-    SG->setRow(SG->fixedRows());
+    PB->setValue(std::min(listed / progressStep * progressStep, PB->maximum()));
     return failed;
 }
 
@@ -150,8 +170,8 @@ void TForm1::writeEntryRow(int32_t entryIndex, const tarnwick::RowCells& cells) 
 
 // Damage of the header or the object table, or a layout that is not supported, is shown once after
 // the fill. An object the classifier cannot read is only logged, as every such entry is.
-void TForm1::reportProblems(const QString& fileName, const std::vector<std::string>& problems,
-                            int failedEntries) {
+QString TForm1::problemReport(const QString& fileName, const std::vector<std::string>& problems,
+                              int failedEntries) {
     QString text = QString("Problems in the file %1:\n").arg(fileName);
     for (const std::string& problem : problems)
         text += "\n- " + textOf(problem);
@@ -159,5 +179,5 @@ void TForm1::reportProblems(const QString& fileName, const std::vector<std::stri
         text += QString("\n- %1 of its objects could not be read whole; the log names them.")
                     .arg(failedEntries);
     text += "\n\nThe entries that could be read are listed.";
-    dialogs.error(this, text);
+    return text;
 }

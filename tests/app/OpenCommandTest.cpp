@@ -54,7 +54,7 @@ class OpenCommandTest : public QObject {
 
     void dialogAndCancel() {
         WindowUnderTest window;
-        window.form.Button1Click();
+        window.form.Button1->click();
         QCOMPARE(window.dialogs.openQuestions.size(), std::size_t(1));
         QCOMPARE(window.dialogs.openQuestions[0].title, QString("Select assets-file"));
         QCOMPARE(window.dialogs.openQuestions[0].filters, (QStringList{"*.assets", "*.*"}));

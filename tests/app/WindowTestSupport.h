@@ -92,10 +92,10 @@ struct WindowUnderTest {
         return path;
     }
 
-    // "Open Assets-file" with the dialog answering `path`.
+    // A click on "Open Assets-file" with the dialog answering `path`.
     void open(const QString& path) {
         dialogs.openAnswers.push_back(path);
-        form.Button1Click();
+        form.Button1->click();
     }
 
     QString cell(int column, int row) const {
