@@ -4,6 +4,7 @@
 
 #include "XPGroupBox.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QFrame>
 #include <QGroupBox>
@@ -75,6 +76,7 @@ void TForm1::createControls() {
     SG->setRowCount(2);
     SG->setFixedRows(1);
     SG->setEnabled(false);
+    fillWith(SG, QApplication::palette().color(QPalette::Window)); // a grid, not the window's blue
     connect(SG, &StringGrid::contextPopup, this, &TForm1::SG1ContextPopup);
 
     chk1 = checkable<QCheckBox>(this, "chk1", "Manual DDS reverse", {544, 168, 121, 17}, false);
