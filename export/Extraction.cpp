@@ -26,10 +26,25 @@ std::span<const uint8_t> dataWindow(std::span<const uint8_t> source, std::string
     return source.subspan(static_cast<std::size_t>(offset), static_cast<std::size_t>(size));
 }
 
+// Makes the folders of the output files. The objects of one command mostly share a folder, so
+// it is made once, not once per object.
+class FolderMaker {
+  public:
+    void make(FileSystem& fileSystem, const std::filesystem::path& folder) {
+        if (folder == made_)
+            return;
+        fileSystem.createFolders(folder);
+        made_ = folder;
+    }
+
+  private:
+    std::filesystem::path made_;
+};
+
 // Creates the folders of the path, picks a free name and writes the bytes; returns the name.
-std::string writeObjectFile(const ExtractionTarget& target, std::string_view relativePath,
-                            std::span<const uint8_t> bytes) {
-    target.fileSystem.createFolders(outputPath(target.folder, relativePath).parent_path());
+std::string writeObjectFile(const ExtractionTarget& target, FolderMaker& folders,
+                            std::string_view relativePath, std::span<const uint8_t> bytes) {
+    folders.make(target.fileSystem, outputPath(target.folder, relativePath).parent_path());
     const std::string chosen =
         chooseFreeRelativePath(target.fileSystem, target.folder, relativePath);
     writeOutputFile(target.fileSystem, outputPath(target.folder, chosen), bytes);
@@ -82,6 +97,19 @@ ObjectToExtract objectOfRow(const RowTexts& row) {
     return object;
 }
 
+// The worker of every command: one object, checked before anything is written.
+std::string extractObject(const ExtractionContext& context, const ObjectToExtract& object,
+                          FolderMaker& folders) {
+    checkRelativePath(context.target.folder, object.relativePath);
+    const std::span<const uint8_t> bytes = dataWindow(
+        context.image, "the assets file", object.relativePath, object.offset, object.size);
+    const std::string chosen = writeObjectFile(context.target, folders, object.relativePath, bytes);
+    context.target.sink.log(extractLogLine(std::to_string(object.classId), object.offset,
+                                           std::to_string(object.size), chosen));
+    convertExtracted(context, bytes, object.classId, chosen);
+    return chosen;
+}
+
 } // namespace
 
 RowTexts rowTextsOf(const RowCells& cells) {
@@ -100,25 +128,21 @@ std::string extractLogLine(std::string_view type, int32_t offset, std::string_vi
 }
 
 std::string extractObject(const ExtractionContext& context, const ObjectToExtract& object) {
-    checkRelativePath(context.target.folder, object.relativePath);
-    const std::span<const uint8_t> bytes = dataWindow(
-        context.image, "the assets file", object.relativePath, object.offset, object.size);
-    const std::string chosen = writeObjectFile(context.target, object.relativePath, bytes);
-    context.target.sink.log(extractLogLine(std::to_string(object.classId), object.offset,
-                                           std::to_string(object.size), chosen));
-    convertExtracted(context, bytes, object.classId, chosen);
-    return chosen;
+    FolderMaker folders;
+    return extractObject(context, object, folders);
 }
 
 void extractAll(const ExtractionContext& context, std::span<const RowTexts> rows) {
+    FolderMaker folders;
     for (const RowTexts& row : rows)
         if (!row.filename.empty())
-            extractObject(context, objectOfRow(row));
+            extractObject(context, objectOfRow(row), folders);
 }
 
 void extractRows(const ExtractionContext& context, std::span<const RowTexts> rows) {
+    FolderMaker folders;
     for (const RowTexts& row : rows)
-        extractObject(context, objectOfRow(row));
+        extractObject(context, objectOfRow(row), folders);
 }
 
 std::string extractFromResS(const ExtractionTarget& target, const RowTexts& row,
@@ -130,8 +154,9 @@ std::string extractFromResS(const ExtractionTarget& target, const RowTexts& row,
     resSPath += ".resS";
     const std::vector<uint8_t> resS = target.fileSystem.readFile(resSPath);
     const std::span<const uint8_t> bytes =
-        dataWindow(resS, "'" + resSPath.filename().string() + "'", row.filename, offset, size);
-    const std::string chosen = writeObjectFile(target, row.filename, bytes);
+        dataWindow(resS, resSPath.filename().string(), row.filename, offset, size);
+    FolderMaker folders;
+    const std::string chosen = writeObjectFile(target, folders, row.filename, bytes);
     target.sink.log(extractLogLine(row.type, offset, row.size, chosen));
     return chosen;
 }

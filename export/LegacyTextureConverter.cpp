@@ -15,6 +15,9 @@ namespace {
 constexpr std::size_t legacyPixelStart = 56;
 constexpr std::size_t fieldsRead = 17; // width, height, pixel size, format, mip-map flag
 
+// Writing A, R, G, B as B, G, R, A is reversing the unit's four bytes.
+constexpr PixelOrder reversedUnits = PixelOrder::ArgbToBgra;
+
 constexpr uint32_t dxt1 = 0x31545844, dxt3 = 0x33545844, dxt5 = 0x35545844;
 
 struct LegacyTemplate {
@@ -82,8 +85,7 @@ std::vector<uint8_t> TEXtoDDS(std::span<const uint8_t> textureData) {
     std::vector<uint8_t> out;
     out.reserve(ddsHeaderSize + pixels.size());
     writeDDSheader(out, header);
-    appendReordered(out, pixels,
-                    chosen.reverseUnits ? PixelOrder::ArgbToBgra : PixelOrder::Unchanged);
+    appendReordered(out, pixels, chosen.reverseUnits ? reversedUnits : PixelOrder::Unchanged);
     return out;
 }
 

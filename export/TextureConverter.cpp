@@ -170,6 +170,13 @@ int32_t fullMipChainLength(int32_t width, int32_t height) {
 }
 
 ConvertedTexture convertTexture(std::span<const uint8_t> textureData, VersionDigits digits) {
+    ConvertedTexture converted;
+    convertTexture(textureData, digits, converted);
+    return converted;
+}
+
+void convertTexture(std::span<const uint8_t> textureData, VersionDigits digits,
+                    ConvertedTexture& out) {
     const TextureHeader texture = readTextureHeader(textureData, digits);
     const TextureFormat* format = findTextureFormat(texture.format);
     if (format == nullptr)
@@ -179,16 +186,15 @@ ConvertedTexture convertTexture(std::span<const uint8_t> textureData, VersionDig
     const int32_t mipMapCount =
         texture.mipMapFlag == 1 ? fullMipChainLength(texture.width, texture.height) : 1;
 
-    ConvertedTexture converted;
     const bool pvr = format->container == Container::Pvr;
-    converted.extension = pvr ? ".pvr" : ".dds";
-    converted.bytes.reserve((pvr ? pvrHeaderSize : ddsHeaderSize) + pixels.size());
+    out.extension = pvr ? ".pvr" : ".dds";
+    out.bytes.clear();
+    out.bytes.reserve((pvr ? pvrHeaderSize : ddsHeaderSize) + pixels.size());
     if (pvr)
-        writePvr(converted.bytes, *format, texture, mipMapCount);
+        writePvr(out.bytes, *format, texture, mipMapCount);
     else
-        writeDds(converted.bytes, *format, texture, mipMapCount);
-    appendReordered(converted.bytes, pixels, format->order);
-    return converted;
+        writeDds(out.bytes, *format, texture, mipMapCount);
+    appendReordered(out.bytes, pixels, format->order);
 }
 
 void writeDDSheader(std::vector<uint8_t>& out, const DdsHeader& header) {

@@ -60,6 +60,11 @@ struct ConvertedTexture {
 // DamagedFileError when the data is shorter than its header fields or its declared pixel bytes.
 ConvertedTexture convertTexture(std::span<const uint8_t> textureData, VersionDigits digits);
 
+// The same into `out`, reusing the memory it holds: a caller that converts again and again (the
+// preview) keeps one buffer instead of allocating a fresh one per texture.
+void convertTexture(std::span<const uint8_t> textureData, VersionDigits digits,
+                    ConvertedTexture& out);
+
 // The message shown when a texture's format has no converter.
 inline constexpr std::string_view unsupportedTypeMessage = "Error! Unsupport type!";
 

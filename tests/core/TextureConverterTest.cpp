@@ -29,6 +29,10 @@ struct FormatCase {
     std::vector<uint8_t> expected;
 };
 
+void PrintTo(const FormatCase& c, std::ostream* out) {
+    *out << "format " << c.code;
+}
+
 class DdsFormatTest : public ::testing::TestWithParam<FormatCase> {};
 
 TEST_P(DdsFormatTest, WritesTheHeaderOfItsRowAndReordersThePixels) {
@@ -129,6 +133,11 @@ struct MipCase {
     uint32_t mipMapCount;
     uint32_t linearSize;
 };
+
+void PrintTo(const MipCase& c, std::ostream* out) {
+    *out << "format " << c.format << " " << c.width << "x" << c.height << " flag "
+         << int(c.mipMapFlag);
+}
 
 class MipChainTest : public ::testing::TestWithParam<MipCase> {};
 
@@ -245,6 +254,10 @@ struct LayoutCase {
     int minor;
     int pixelStart;
 };
+
+void PrintTo(const LayoutCase& c, std::ostream* out) {
+    *out << c.caption;
+}
 
 class VersionLayoutTest : public ::testing::TestWithParam<LayoutCase> {};
 

@@ -35,6 +35,10 @@ struct TemplateCase {
     uint32_t expected[11];
 };
 
+void PrintTo(const TemplateCase& c, std::ostream* out) {
+    *out << "code " << int(c.code) << " flag " << int(c.flag);
+}
+
 class LegacyTemplateTest : public ::testing::TestWithParam<TemplateCase> {};
 
 TEST_P(LegacyTemplateTest, WritesTheFixedTemplateWithTheTexturesOwnSize) {

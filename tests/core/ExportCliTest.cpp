@@ -1,0 +1,185 @@
+#include "ExportTestSupport.h"
+
+#include "export/LegacyTextureConverter.h"
+#include "export/TextureConverter.h"
+#include "fixtures/AssetsBuilder.h"
+
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+
+using namespace tarnwick;
+using namespace tarnwick::fixtures;
+using tarnwick::testing::readAll;
+using tarnwick::testing::readText;
+using tarnwick::testing::TempFolder;
+using tarnwick::testing::writeAll;
+
+namespace {
+
+struct CliRun {
+    int status;
+    std::string out;
+    std::string err;
+};
+
+std::string hex8(int32_t value) {
+    char text[9];
+    std::snprintf(text, sizeof text, "%08X", static_cast<uint32_t>(value));
+    return text;
+}
+
+class ExportCli : public ::testing::Test {
+  protected:
+    CliRun run(const std::string& args) {
+        const auto out = work_ / "stdout", err = work_ / "stderr";
+        const std::string command =
+            std::string(TARNWICK_CLI) + " " + args + " >" + out.string() + " 2>" + err.string();
+        const int status = std::system(command.c_str());
+        return {WEXITSTATUS(status), readText(out), readText(err)};
+    }
+    std::string out() const { return (app_ / "").string(); }
+
+    TempFolder work_, app_;
+};
+
+TEST_F(ExportCli, ExtractPrintsTheWindowsLogLinesAndDone) {
+    const TextureSpec logo{
+        .width = 2, .height = 2, .format = 4, .pixels = std::vector<uint8_t>(16, 3)};
+    const BuiltAssets built = AssetsBuilder(15, "4.6.1f1")
+                                  .add(49, textAsset("Intro", "GAME text"))
+                                  .add(28, texture("Logo", logo))
+                                  .add(128, fontObject("Arial", {}))
+                                  .build();
+    writeAll(work_ / "level0.assets", built.bytes);
+    const std::string file = (work_ / "level0.assets").string();
+    const std::string size = std::to_string(textureData(logo).size());
+    const std::string intro = "Extract:   TYPE=49 OFFSET=" + hex8(built.objectOffsets[0] + 16) +
+                              " SIZE=9 ->level0/Intro.lang\n";
+    const std::string tex = "Extract:   TYPE=28 OFFSET=" + hex8(built.objectOffsets[1] + 8) +
+                            " SIZE=" + size + " ->level0/Logo.tex";
+
+    CliRun result = run("extract " + file + " --out " + out());
+    EXPECT_EQ(result.status, 0) << result.err;
+    EXPECT_EQ(result.err, "");
+    EXPECT_EQ(result.out.substr(0, intro.size() + tex.size() + 1), intro + tex + "\n");
+    EXPECT_TRUE(result.out.find("Запись таблицы шрифта level0/Arial.font_raw не найдена!\n") !=
+                std::string::npos);
+    EXPECT_TRUE(result.out.ends_with("\nDONE!\n"));
+    EXPECT_EQ(readAll(app_ / "level0/Logo.tex.dds"),
+              convertTexture(textureData(logo), {4, 6}).bytes);
+    EXPECT_TRUE(std::filesystem::exists(app_ / "level0/Arial.font_raw.ttf"));
+
+    result = run("extract " + file + " --out " + out() + " --rows 2,1 --legacy --no-font-fix");
+    EXPECT_EQ(result.status, 0) << result.err;
+    EXPECT_EQ(result.out, tex + "_2\n" + intro.substr(0, intro.size() - 1) + "_2\nDONE!\n");
+    EXPECT_EQ(readAll(app_ / "level0/Logo.tex_2.dds"), TEXtoDDS(textureData(logo)));
+
+    result = run("extract " + file + " --out " + out() + " --rows 3 --no-convert --no-font-fix");
+    EXPECT_EQ(result.status, 0);
+    EXPECT_FALSE(std::filesystem::exists(app_ / "level0/Arial.font_raw_2.ttf"));
+    EXPECT_TRUE(std::filesystem::exists(app_ / "level0/Arial.font_raw_2"));
+}
+
+TEST_F(ExportCli, ExtractStopsAtTheFirstErrorWithoutDone) {
+    const BuiltAssets built = AssetsBuilder(15, "5.0.2f1")
+                                  .add(49, textAsset("One", "1"))
+                                  .add(83, audioInResS("Theme", 14, 50, 12))
+                                  .add(49, textAsset("Three", "3"))
+                                  .build();
+    writeAll(work_ / "level0.assets", built.bytes);
+    const CliRun result = run("extract " + (work_ / "level0.assets").string() + " --out " + out());
+    EXPECT_EQ(result.status, 1);
+    EXPECT_EQ(result.err, "'resS: 12' is not a valid integer value\n");
+    EXPECT_TRUE(result.out.ends_with("->level0/One.txt\n")) << result.out;
+    EXPECT_FALSE(std::filesystem::exists(app_ / "level0/Three.txt"));
+}
+
+TEST_F(ExportCli, BadArgumentsAreUsageErrors) {
+    const BuiltAssets built = AssetsBuilder(15, "5.0.2f1").add(49, textAsset("One", "1")).build();
+    writeAll(work_ / "level0.assets", built.bytes);
+    const std::string file = (work_ / "level0.assets").string();
+    for (const std::string& args : std::vector<std::string>{
+             "extract", "extract " + file + " --rows 0", "extract " + file + " --rows 2",
+             "extract " + file + " --rows 1-", "extract " + file + " --out",
+             "extract " + file + " --bogus", "extract-ress " + file,
+             "extract-ress " + file + " --row 1-2", "tex2dds", "filelist a b"}) {
+        const CliRun result = run(args);
+        EXPECT_EQ(result.status, 2) << args;
+        EXPECT_NE(result.err.find("usage: tarnwick-cli"), std::string::npos) << args;
+    }
+    EXPECT_EQ(run("extract " + (work_ / "missing.assets").string()).status, 1);
+    EXPECT_TRUE(std::filesystem::is_empty(app_.path()));
+}
+
+TEST_F(ExportCli, ExtractWritesBelowTheProgramsFolderByDefault) {
+    const std::string base = "tarnwick-default-" + std::to_string(::getpid());
+    const BuiltAssets built = AssetsBuilder(15, "5.0.2f1").add(49, textAsset("One", "1")).build();
+    writeAll(work_ / (base + ".assets"), built.bytes);
+    const std::filesystem::path expected =
+        std::filesystem::path(TARNWICK_CLI).parent_path() / base / "One.txt";
+    const CliRun result = run("extract " + (work_ / (base + ".assets")).string());
+    const bool written = std::filesystem::exists(expected);
+    std::filesystem::remove_all(expected.parent_path());
+    EXPECT_EQ(result.status, 0) << result.err;
+    EXPECT_TRUE(written) << expected;
+}
+
+TEST_F(ExportCli, ExtractResSNumbersARepeatInItsLogLine) {
+    const BuiltAssets built =
+        AssetsBuilder(15, "5.0.2f1").add(83, audioInResS("Theme", 14, 6, 2)).build();
+    writeAll(work_ / "level0.assets", built.bytes);
+    writeAll(work_ / "level0.assets.resS", {0, 1, 2, 3, 4, 5, 6, 7, 8});
+    const std::string args =
+        "extract-ress " + (work_ / "level0.assets").string() + " --row 1 --out " + out();
+    CliRun result = run(args);
+    EXPECT_EQ(result.status, 0) << result.err;
+    EXPECT_EQ(result.out, "Extract:   TYPE=83 (AudioClip - OGGVORBIS) OFFSET=00000002 SIZE=6 "
+                          "->level0/Theme.ogg\nDONE!\n");
+    EXPECT_EQ(readAll(app_ / "level0/Theme.ogg"), (std::vector<uint8_t>{2, 3, 4, 5, 6, 7}));
+    result = run(args);
+    EXPECT_TRUE(result.out.starts_with("Extract:   TYPE=83 (AudioClip - OGGVORBIS) OFFSET=00000002 "
+                                       "SIZE=6 ->level0/Theme.ogg_2\n"));
+    std::filesystem::remove(work_ / "level0.assets.resS");
+    result = run(args);
+    EXPECT_EQ(result.status, 1);
+    EXPECT_NE(result.err.find("level0.assets.resS"), std::string::npos);
+    EXPECT_EQ(result.out, "");
+}
+
+TEST_F(ExportCli, Tex2DdsConvertsBesideTheFile) {
+    const std::vector<uint8_t> data =
+        textureData({.format = 5, .pixels = std::vector<uint8_t>(64, 8)});
+    writeAll(work_ / "logo.tex", data);
+    CliRun result = run("tex2dds " + (work_ / "logo.tex").string());
+    EXPECT_EQ(result.status, 0);
+    EXPECT_EQ(result.out, "DONE!\n");
+    EXPECT_EQ(readAll(work_ / "logo.tex.dds"), convertTexture(data, {4, 1}).bytes);
+    result = run("tex2dds " + (work_ / "logo.tex").string() + " --legacy");
+    EXPECT_EQ(readAll(work_ / "logo.tex.dds"), TEXtoDDS(data));
+
+    writeAll(work_ / "dxt3.tex", textureData({.format = 11, .pixels = {1, 2, 3, 4}}));
+    result = run("tex2dds " + (work_ / "dxt3.tex").string());
+    EXPECT_EQ(result.status, 1);
+    EXPECT_EQ(result.err, "Error! Unsupport type!\n");
+    EXPECT_EQ(result.out, "DONE!\n");
+    EXPECT_FALSE(std::filesystem::exists(work_ / "dxt3.tex.dds"));
+}
+
+TEST_F(ExportCli, FileListGoesBesideTheAssetsFile) {
+    const BuiltAssets built = AssetsBuilder(15, "5.0.2f1")
+                                  .add(49, textAsset("One", "1"))
+                                  .add(49, textAsset("Two", "2"))
+                                  .build();
+    writeAll(work_ / "level1.assets", built.bytes);
+    const CliRun result = run("filelist " + (work_ / "level1.assets").string());
+    EXPECT_EQ(result.status, 0);
+    EXPECT_EQ(result.out, "File list saved to " + (work_ / "level1.FileList.txt").string() + "\n");
+    EXPECT_EQ(readText(work_ / "level1.FileList.txt"), "level1/One.txt\r\nlevel1/Two.txt\r\n");
+
+    writeAll(work_ / "empty.assets", AssetsBuilder(15, "5.0.2f1").build().bytes);
+    EXPECT_EQ(run("filelist " + (work_ / "empty.assets").string()).status, 0);
+    EXPECT_EQ(readText(work_ / "empty.FileList.txt"), "\r\n") << "the empty list's one row";
+}
+
+} // namespace
