@@ -1,6 +1,6 @@
 // Preview of a 2048 x 2048 DXT5 texture: decoding its blocks alone, beside the whole path from
 // the object's bytes in the assets image to the drawn 128 x 128 buffer (copy, convert, write the
-// preview file, read it back, decode the full-size level, flip, compose).
+// preview file, read it back, decode the full-size level upside down, compose).
 #include "app/imaging/DdsImage.h"
 #include "app/imaging/PreviewCompose.h"
 #include "assets/FileSystem.h"
@@ -57,7 +57,8 @@ tarnwick::LoadedImage previewFromImage(std::span<const uint8_t> assetsImage, std
                                         assetsImage.begin() + std::ptrdiff_t(offset + size));
         disk.writeFile(previewFile, tarnwick::convertTexture(copy, version).bytes);
     }
-    return tarnwick::loadDdsImage(disk.readFile(previewFile));
+    // "Flip" is checked at start-up: the rows are placed upside down while decoding.
+    return tarnwick::loadDdsImage(disk.readFile(previewFile), tarnwick::RowOrder::upsideDown);
 }
 
 void BM_PreviewClickToBuffer(benchmark::State& state) {
@@ -81,7 +82,6 @@ void BM_PreviewClickToBuffer(benchmark::State& state) {
         if (!loaded.decoded())
             throw std::logic_error("benchmark texture did not decode");
         previewImage = std::move(loaded.image);
-        tarnwick::flipVertically(previewImage);
         tarnwick::composePreview(previewBuffer, previewImage, 139, 143, tarnwick::previewWhite);
         benchmark::DoNotOptimize(previewBuffer.pixels.data());
     }

@@ -29,4 +29,13 @@ struct ArgbImage {
     }
 };
 
+// Order in which the stored rows of a file fill a picture: as stored, or upside down (the
+// preview's "Flip", done while decoding instead of by a pass over the whole picture after it).
+enum class RowOrder { asStored, upsideDown };
+
+// The picture row that receives stored row `row` of a picture `height` rows high.
+inline int placedRow(int row, int height, RowOrder order) {
+    return order == RowOrder::upsideDown ? height - 1 - row : row;
+}
+
 } // namespace tarnwick

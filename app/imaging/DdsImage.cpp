@@ -99,7 +99,8 @@ std::size_t blocksAcross(int side) {
     return static_cast<std::size_t>(side + 3) / 4;
 }
 
-void decodeBlocks(std::span<const uint8_t> data, const BlockFormat& format, ArgbImage& out) {
+void decodeBlocks(std::span<const uint8_t> data, const BlockFormat& format, RowOrder order,
+                  ArgbImage& out) {
     ByteReader in(data);
     const std::size_t across = blocksAcross(out.width), down = blocksAcross(out.height);
     for (std::size_t by = 0; by < down; ++by) {
@@ -109,7 +110,8 @@ void decodeBlocks(std::span<const uint8_t> data, const BlockFormat& format, Argb
             const int x0 = int(bx * 4), y0 = int(by * 4);
             const int w = std::min(4, out.width - x0), h = std::min(4, out.height - y0);
             for (int y = 0; y < h; ++y)
-                std::copy_n(block.begin() + 4 * y, w, &out.at(x0, y0 + y));
+                std::copy_n(block.begin() + 4 * y, w,
+                            &out.at(x0, placedRow(y0 + y, out.height, order)));
         }
     }
 }
@@ -130,7 +132,7 @@ LoadedImage failure(ImageProblem problem) {
 
 } // namespace
 
-LoadedImage loadDdsImage(std::span<const uint8_t> file) {
+LoadedImage loadDdsImage(std::span<const uint8_t> file, RowOrder order) {
     const uint32_t magic = file.size() >= 4 ? ByteReader(file).readU32LE() : 0;
     if (magic == pvrMagic)
         return failure(ImageProblem::pvrFile);
@@ -149,7 +151,7 @@ LoadedImage loadDdsImage(std::span<const uint8_t> file) {
         if (data.size() < blocksAcross(width) * blocksAcross(height) * format->blockBytes)
             return failure(ImageProblem::truncated);
         LoadedImage loaded{ArgbImage(width, height), ImageProblem::none};
-        decodeBlocks(data, *format, loaded.image);
+        decodeBlocks(data, *format, order, loaded.image);
         return loaded;
     }
     if (const MaskedFormat* format = findMasked(header)) {
@@ -158,7 +160,7 @@ LoadedImage loadDdsImage(std::span<const uint8_t> file) {
         if (data.size() < std::size_t(width) * std::size_t(height) * pixelBytes)
             return failure(ImageProblem::truncated);
         LoadedImage loaded{ArgbImage(width, height), ImageProblem::none};
-        decodeMaskedPixels(data, format->masks, loaded.image);
+        decodeMaskedPixels(data, format->masks, order, loaded.image);
         return loaded;
     }
     return failure(ImageProblem::unknownFormat);

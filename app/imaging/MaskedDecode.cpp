@@ -39,7 +39,8 @@ uint32_t readPixel(std::span<const uint8_t> row, std::size_t at, std::size_t byt
 
 } // namespace
 
-void decodeMaskedPixels(std::span<const uint8_t> pixels, const PixelMasks& masks, ArgbImage& out) {
+void decodeMaskedPixels(std::span<const uint8_t> pixels, const PixelMasks& masks, RowOrder order,
+                        ArgbImage& out) {
     const Channel red(masks.red, 0), green(masks.green, 0), blue(masks.blue, 0);
     const Channel alpha(masks.alpha, 255);
     const std::size_t bytesPerPixel = masks.bitCount / 8;
@@ -48,7 +49,7 @@ void decodeMaskedPixels(std::span<const uint8_t> pixels, const PixelMasks& masks
     ByteReader reader(pixels);
     for (int y = 0; y < out.height; ++y) {
         const std::span<const uint8_t> row = reader.readBytes(rowBytes);
-        uint32_t* target = &out.at(0, y);
+        uint32_t* target = &out.at(0, placedRow(y, out.height, order));
         for (int x = 0; x < out.width; ++x) {
             const uint32_t p =
                 readPixel(row, static_cast<std::size_t>(x) * bytesPerPixel, bytesPerPixel);

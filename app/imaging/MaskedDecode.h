@@ -35,8 +35,10 @@ constexpr bool masksDecodable(const PixelMasks& masks) {
            usable(masks.alpha);
 }
 
-// Decodes `pixels`, row after row without padding, into `out` (whose size says how many pixels).
-// `pixels` must hold at least out.width * out.height * bitCount / 8 bytes; the reads are checked.
-void decodeMaskedPixels(std::span<const uint8_t> pixels, const PixelMasks& masks, ArgbImage& out);
+// Decodes `pixels`, row after row without padding, into `out` (whose size says how many pixels)
+// in the given row order. `pixels` must hold at least out.width * out.height * bitCount / 8
+// bytes; the reads are checked.
+void decodeMaskedPixels(std::span<const uint8_t> pixels, const PixelMasks& masks, RowOrder order,
+                        ArgbImage& out);
 
 } // namespace tarnwick

@@ -69,6 +69,18 @@ TEST_P(ImagingDdsPixels, DecodesToArgb) {
     EXPECT_EQ(got.image.pixels, c.expected);
 }
 
+TEST_P(ImagingDdsPixels, DecodesUpsideDownOnRequest) {
+    const PixelCase& c = GetParam();
+    std::vector<uint32_t> expected;
+    for (uint32_t row = c.height; row-- > 0;)
+        expected.insert(expected.end(), c.expected.begin() + row * c.width,
+                        c.expected.begin() + (row + 1) * c.width);
+    const LoadedImage got =
+        loadDdsImage(ddsFile({c.width, c.height, c.format}, c.pixels), RowOrder::upsideDown);
+    ASSERT_TRUE(got.decoded()) << int(got.problem);
+    EXPECT_EQ(got.image.pixels, expected);
+}
+
 // Red-blue four-colour DXT1 block (colour0 0xF800, colour1 0x001F) with indices
 // row 0: 0 1 2 3, row 1: 3 2 1 0, row 2: all 3, row 3: all 0.
 const std::vector<uint8_t> redBlueBlock{0x00, 0xF8, 0x1F, 0x00, 0xE4, 0x1B, 0xFF, 0x00};
