@@ -21,7 +21,9 @@ struct RealFile {
     std::size_t ddsOverhead; // DDS length minus .tex length: 128 minus the pixel start
 };
 
-void PrintTo(const RealFile& file, std::ostream* out) { *out << file.file; }
+void PrintTo(const RealFile& file, std::ostream* out) {
+    *out << file.file;
+}
 
 class ExtractRealFile : public ::testing::TestWithParam<RealFile> {};
 
@@ -64,7 +66,8 @@ TEST_P(ExtractRealFile, EveryObjectRoundTripsByteForByte) {
             continue;
         ++textures;
         const std::vector<uint8_t> dds = readAll(app / (row.filename + ".dds"));
-        const TextureHeader header = readTextureHeader(written, textureVersionDigits(caption, written));
+        const TextureHeader header =
+            readTextureHeader(written, textureVersionDigits(caption, written));
         EXPECT_EQ(dds.size(), written.size() + c.ddsOverhead) << row.filename;
         EXPECT_EQ(static_cast<std::size_t>(header.pixelDataSize),
                   written.size() - header.pixelStart);

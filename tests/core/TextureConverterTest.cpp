@@ -240,6 +240,19 @@ TEST(TextureConverter, ReordersLargeTexturesAcrossItsWorkingChunks) {
     }
 }
 
+TEST(TextureConverter, AKeptOutputBufferHoldsOnlyTheLatestConversion) {
+    const std::vector<uint8_t> large = textureData(
+        {.width = 64, .height = 64, .format = 4, .pixels = std::vector<uint8_t>(16384, 9)});
+    const std::vector<uint8_t> small =
+        textureData({.width = 1, .height = 1, .format = 33, .pixels = {1, 2, 3, 4}});
+    ConvertedTexture kept;
+    convertTexture(large, v4, kept);
+    convertTexture(small, v4, kept);
+    const ConvertedTexture fresh = convertTexture(small, v4);
+    EXPECT_EQ(kept.bytes, fresh.bytes);
+    EXPECT_EQ(kept.extension, ".pvr");
+}
+
 TEST(TextureConverter, ANonPositivePixelSizeGivesTheHeaderAlone) {
     for (int32_t size : {0, -5}) {
         std::vector<uint8_t> data = textureData({.format = 12, .pixels = {1, 2, 3, 4}});
