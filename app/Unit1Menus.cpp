@@ -89,7 +89,7 @@ void TForm1::createWindowMenu() {
 #ifdef Q_OS_WIN
     const HMENU systemMenu = GetSystemMenu(reinterpret_cast<HWND>(winId()), FALSE);
     AppendMenuW(systemMenu, MF_SEPARATOR, 0, nullptr);
-    AppendMenuW(systemMenu, MF_STRING, historyCommand,
+    AppendMenuW(systemMenu, MF_STRING, static_cast<UINT_PTR>(historyCommand),
                 reinterpret_cast<LPCWSTR>(historyCaption.utf16()));
 #else
     auto* altSpace = new QShortcut(QKeySequence(Qt::ALT | Qt::Key_Space), this);
@@ -111,7 +111,7 @@ void TForm1::contextMenuEvent(QContextMenuEvent* event) {
 // Command 1025 of the system menu shows the history; every other command is the system's.
 bool TForm1::nativeEvent(const QByteArray& eventType, void* message, qintptr* result) {
     const MSG* msg = static_cast<const MSG*>(message);
-    if (msg->message == WM_SYSCOMMAND && msg->wParam == historyCommand) {
+    if (msg->message == WM_SYSCOMMAND && msg->wParam == static_cast<WPARAM>(historyCommand)) {
         if (historyItem->isEnabled())
             showVersionHistory();
         *result = 0;
