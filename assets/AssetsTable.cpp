@@ -10,6 +10,18 @@ std::string number(long long value) {
     return std::to_string(value);
 }
 
+// Bytes up to the first zero byte (consumed, not kept) or the end of the data.
+bool readZeroTerminated(ByteReader& reader, std::string& text) {
+    text.clear();
+    while (reader.remaining() > 0) {
+        const uint8_t byte = reader.readU8();
+        if (byte == 0)
+            return true;
+        text.push_back(static_cast<char>(byte));
+    }
+    return false;
+}
+
 AssetsHeader readHeader(ByteReader& reader, std::vector<std::string>& problems) {
     AssetsHeader header;
     if (reader.size() < 20) {
@@ -22,13 +34,8 @@ AssetsHeader readHeader(ByteReader& reader, std::vector<std::string>& problems) 
     header.formatVersion = reader.readI32BE();
     header.dataOffset = reader.readI32BE();
     reader.seek(20);
-    while (reader.remaining() > 0) {
-        const uint8_t byte = reader.readU8();
-        if (byte == 0)
-            return header;
-        header.versionString.push_back(static_cast<char>(byte));
-    }
-    problems.push_back("the version string at position 20 has no terminating zero byte");
+    if (!readZeroTerminated(reader, header.versionString))
+        problems.push_back("the version string at position 20 has no terminating zero byte");
     return header;
 }
 
@@ -61,6 +68,19 @@ void locateAfterTypeList(ByteReader& reader, TableLocation& table) {
                                  number(reader.size()) + " bytes); no object table was found");
         table.objectCount = 0;
     }
+}
+
+// Files with the metadata at the end keep their version string there, after an endianness byte;
+// the header has no room for it and position 20 already holds object data.
+void readTrailingVersionString(std::span<const uint8_t> image, int64_t metadataStart,
+                               AssetsHeader& header) {
+    if (metadataStart < 0 || metadataStart + 21 > static_cast<int64_t>(image.size()))
+        return;
+    ByteReader reader(image.first(static_cast<std::size_t>(metadataStart) + 21),
+                      static_cast<std::size_t>(metadataStart) + 1);
+    std::string stored;
+    if (readZeroTerminated(reader, stored))
+        header.versionString = std::move(stored);
 }
 
 void limitToReadableEntries(std::size_t imageSize, TableLocation& table) {
@@ -128,6 +148,7 @@ TableLocation locateTable(std::span<const uint8_t> image) {
                                      " put the object count before the start of the file");
         else
             locateAt(reader, static_cast<std::size_t>(position), "of the trailing metadata", table);
+        readTrailingVersionString(image, static_cast<int64_t>(position) - 21, table.header);
     }
     limitToReadableEntries(image.size(), table);
     return table;

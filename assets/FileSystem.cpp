@@ -51,8 +51,9 @@ std::vector<uint8_t> RealFileSystem::readFile(const std::filesystem::path& path)
 
 void RealFileSystem::writeFile(const std::filesystem::path& path, std::span<const uint8_t> bytes) {
     FileHandle file = open(path, "wb", "create");
-    if (std::fwrite(bytes.data(), 1, bytes.size(), file.get()) != bytes.size() ||
-        std::fflush(file.get()) != 0)
+    const bool written =
+        bytes.empty() || std::fwrite(bytes.data(), 1, bytes.size(), file.get()) == bytes.size();
+    if (!written || std::fflush(file.get()) != 0)
         throw FileIoError(failure("write", path));
     if (std::fclose(file.release()) != 0)
         throw FileIoError(failure("write", path));

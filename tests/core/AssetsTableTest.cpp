@@ -36,6 +36,8 @@ TEST_P(LayoutTest, DecodesHeaderAndEveryEntry) {
     const TableLocation table = locateTable(built.bytes);
     EXPECT_TRUE(table.problems.empty());
     EXPECT_EQ(table.layout, c.layout);
+    EXPECT_EQ(built.objectOffsets[0],
+              c.trailing ? 24 : static_cast<int32_t>(table.header.dataOffset));
     EXPECT_EQ(table.header.formatVersion, c.version);
     EXPECT_EQ(table.header.fileSize, static_cast<int32_t>(built.bytes.size()));
     EXPECT_EQ(table.header.versionString, "4.6.1f1");
@@ -88,6 +90,13 @@ TEST(AssetsTable, TrailingLayoutFindsCountFromMetadataSizeAndFileSize) {
     EXPECT_EQ(table.layout, TableLayout::Trailing);
     EXPECT_EQ(table.objectCount, 3);
     EXPECT_EQ(table.firstEntry, 925u);
+}
+
+TEST(AssetsTable, TrailingLayoutTakesTheVersionStringFromTheMetadata) {
+    // Position 20 holds object data in these files; the version follows the endianness byte.
+    BuiltAssets built = AssetsBuilder(8, "3.4.0f5").trailing().add(1, {'\r', 0, 0, 0}).build();
+    built.bytes[20] = '\r';
+    EXPECT_EQ(locateTable(built.bytes).header.versionString, "3.4.0f5");
 }
 
 TEST(AssetsTable, TypeRecordsTake20Or36BytesAndCountIsPaddedToFour) {

@@ -11,6 +11,7 @@ struct RealFile {
     const char* file;
     int32_t version;
     TableLayout layout;
+    const char* versionString;
     int32_t objects;
     int32_t row;          // a row to look at
     const char* filename; // its FILENAME cell
@@ -27,6 +28,7 @@ TEST_P(RealFileTest, ReadsTheWholeTableAndNamesObjects) {
     const TableLocation table = locateTable(image);
     EXPECT_TRUE(table.problems.empty());
     EXPECT_EQ(table.header.formatVersion, c.version);
+    EXPECT_EQ(table.header.versionString, c.versionString);
     EXPECT_EQ(table.header.fileSize, static_cast<int32_t>(image.size()));
     EXPECT_EQ(table.layout, c.layout);
     ASSERT_EQ(table.objectCount, c.objects);
@@ -48,13 +50,13 @@ TEST_P(RealFileTest, ReadsTheWholeTableAndNamesObjects) {
 
 INSTANTIATE_TEST_SUITE_P(
     RealFiles, RealFileTest,
-    ::testing::Values(RealFile{"v8_sharedassets0.assets", 8, TableLayout::Trailing, 36, 6,
-                               "v8_sharedassets0/MoonShine_down.tex", "28 (Texture2D - DXT5)"},
-                      RealFile{"v8_sharedassets0.assets", 8, TableLayout::Trailing, 36, 15,
-                               "v8_sharedassets0/LASER1.wav", "83 (AudioClip)"},
-                      RealFile{"v9_mainData", 9, TableLayout::Fixed, 35, 1,
+    ::testing::Values(RealFile{"v8_sharedassets0.assets", 8, TableLayout::Trailing, "3.4.0f5", 36,
+                               6, "v8_sharedassets0/MoonShine_down.tex", "28 (Texture2D - DXT5)"},
+                      RealFile{"v8_sharedassets0.assets", 8, TableLayout::Trailing, "3.4.0f5", 36,
+                               15, "v8_sharedassets0/LASER1.wav", "83 (AudioClip)"},
+                      RealFile{"v9_mainData", 9, TableLayout::Fixed, "3.5.0f5", 35, 1,
                                "v9_mainData/v9_mainData_1.129", "129 (PlayerSettings)"},
-                      RealFile{"v15_sharedassets4.assets", 15, TableLayout::TypeList, 4, 2,
-                               "v15_sharedassets4/peak.tex", "28 (Texture2D - ARGB32)"}));
+                      RealFile{"v15_sharedassets4.assets", 15, TableLayout::TypeList, "5.0.2f1", 4,
+                               2, "v15_sharedassets4/peak.tex", "28 (Texture2D - ARGB32)"}));
 
 } // namespace
