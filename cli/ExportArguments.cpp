@@ -1,7 +1,6 @@
 #include "cli/ExportArguments.h"
 
 #include <algorithm>
-#include <charconv>
 
 namespace tarnwick::cli {
 
@@ -18,6 +17,10 @@ std::optional<std::string>* valueSlot(ExportArguments& parsed, std::string_view 
         return &parsed.rows;
     if (option == "--row")
         return &parsed.row;
+    if (option == "--class")
+        return &parsed.classId;
+    if (option == "--match")
+        return &parsed.match;
     return nullptr;
 }
 
@@ -31,30 +34,20 @@ bool* flagSlot(ExportArguments& parsed, std::string_view option) {
     return nullptr;
 }
 
-std::optional<std::size_t> entryNumber(std::string_view text) {
-    std::size_t value = 0;
-    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-    if (error != std::errc{} || end != text.data() + text.size() || text.empty())
-        return std::nullopt;
-    return value;
-}
-
 } // namespace
 
 std::optional<ExportArguments> parseExportArguments(std::span<const std::string_view> args,
                                                     std::span<const std::string_view> allowed,
-                                                    std::string& problem) {
+                                                    std::size_t maxFiles, std::string& problem) {
     ExportArguments parsed;
-    bool haveFile = false;
     for (std::size_t i = 0; i < args.size(); ++i) {
         const std::string_view arg = args[i];
         if (!arg.starts_with("-")) {
-            if (haveFile) {
+            if (parsed.files.size() == maxFiles) {
                 problem = "more than one file given: '" + std::string(arg) + "'";
                 return std::nullopt;
             }
-            parsed.file = arg;
-            haveFile = true;
+            parsed.files.emplace_back(arg);
             continue;
         }
         if (!isAllowed(allowed, arg)) {
@@ -71,34 +64,11 @@ std::optional<ExportArguments> parseExportArguments(std::span<const std::string_
         }
         *valueSlot(parsed, arg) = std::string(args[++i]);
     }
-    if (!haveFile) {
+    if (parsed.files.empty()) {
         problem = "no file given";
         return std::nullopt;
     }
     return parsed;
-}
-
-std::optional<std::vector<std::size_t>> parseRowList(std::string_view text, std::size_t rowCount,
-                                                     std::string& problem) {
-    std::vector<std::size_t> rows;
-    while (true) {
-        const std::size_t comma = std::min(text.find(','), text.size());
-        const std::string_view part = text.substr(0, comma);
-        const std::size_t dash = part.find('-');
-        const auto first = entryNumber(part.substr(0, dash));
-        const auto last =
-            dash == std::string_view::npos ? first : entryNumber(part.substr(dash + 1));
-        if (!first || !last || *first < 1 || *last < *first || *last > rowCount) {
-            problem = "'" + std::string(part) + "' is not an entry number or range from 1 to " +
-                      std::to_string(rowCount);
-            return std::nullopt;
-        }
-        for (std::size_t entry = *first; entry <= *last; ++entry)
-            rows.push_back(entry - 1);
-        if (comma == text.size())
-            return rows;
-        text.remove_prefix(comma + 1);
-    }
 }
 
 } // namespace tarnwick::cli

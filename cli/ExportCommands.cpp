@@ -1,14 +1,20 @@
 #include "cli/ExportCommands.h"
 
 #include "assets/AssetsErrors.h"
+#include "assets/CellParsers.h"
 #include "assets/FileSystem.h"
 #include "assets/ObjectRow.h"
 #include "cli/ExportArguments.h"
+#include "cli/InputFiles.h"
+#include "cli/OpenedAssets.h"
+#include "cli/Progress.h"
 #include "export/Extraction.h"
 #include "export/FileList.h"
 #include "export/TextureFiles.h"
 
+#include <cstdint>
 #include <filesystem>
+#include <fnmatch.h>
 #include <string>
 #include <vector>
 
@@ -16,41 +22,9 @@ namespace tarnwick::cli {
 
 namespace {
 
-// The opened assets file and its list rows, built exactly as the window builds them.
-struct OpenedList {
-    std::vector<uint8_t> image;
-    std::string versionCaption;
-    std::string assetsBaseName;
-    std::vector<RowTexts> rows;
-    bool damaged = false;
-};
-
-OpenedList openList(RealFileSystem& disk, const std::string& path, std::ostream& err) {
-    OpenedList opened;
-    opened.image = disk.readFile(path);
-    const TableLocation table = locateTable(opened.image);
-    for (const std::string& problem : table.problems)
-        err << problemLogLine(path, problem) << '\n';
-    opened.damaged = !table.problems.empty();
-    opened.versionCaption = fileInfoTexts(table)[2];
-    opened.assetsBaseName = assetsBaseNameOf(path);
-    for (int32_t i = 1; i <= table.readableCount; ++i) {
-        const ObjectRow row = buildObjectRow(opened.image, decodeEntry(opened.image, table, i),
-                                             opened.assetsBaseName);
-        if (!row.problem.empty()) {
-            err << entryErrorLogLine(i) << '\n' << problemLogLine(path, row.problem) << '\n';
-            opened.damaged = true;
-        }
-        opened.rows.push_back(rowTextsOf(row.cells));
-    }
-    return opened;
-}
-
 // The window writes below the program's own folder; so does the command line unless told.
 std::filesystem::path appFolderOf(const ExportArguments& arguments) {
-    if (arguments.out)
-        return *arguments.out;
-    return std::filesystem::read_symlink("/proc/self/exe").parent_path();
+    return arguments.out ? std::filesystem::path(*arguments.out) : programFolder();
 }
 
 ExtractionSink printingSink(CliStreams streams) {
@@ -67,9 +41,11 @@ int usage(CliStreams streams, const CliCommand& command, const std::string& prob
 // Parses the arguments, then runs `body`; a failure of the command goes to stderr.
 template <typename Body>
 int runCommand(std::span<const std::string_view> args, CliStreams streams,
-               const CliCommand& command, std::span<const std::string_view> allowed, Body body) {
+               const CliCommand& command, std::span<const std::string_view> allowed,
+               std::size_t maxFiles, Body body) {
     std::string problem;
-    const std::optional<ExportArguments> arguments = parseExportArguments(args, allowed, problem);
+    const std::optional<ExportArguments> arguments =
+        parseExportArguments(args, allowed, maxFiles, problem);
     if (!arguments)
         return usage(streams, command, problem);
     try {
@@ -85,56 +61,135 @@ int done(CliStreams streams, bool damaged) {
     return damaged ? exitFailed : exitOk;
 }
 
+// Which rows of a file an extraction takes: all, or those picked by number, class or name.
+struct RowChoice {
+    std::optional<std::vector<int32_t>> entries;
+    std::optional<int32_t> classId;
+    std::optional<std::string> pattern;
+    bool picksSome() const { return entries || classId || pattern; }
+};
+
+bool chosen(const RowChoice& choice, const RowTexts& row) {
+    if (choice.classId && numberBeforeBlank(row.type) != *choice.classId)
+        return false;
+    return !choice.pattern || ::fnmatch(choice.pattern->c_str(), row.filename.c_str(), 0) == 0;
+}
+
+// An entry number the file does not have: a usage error, reported before anything is written.
+class EntryChoiceError : public std::runtime_error {
+  public:
+    using std::runtime_error::runtime_error;
+};
+
+std::vector<RowTexts> pickRows(const std::vector<RowCells>& rows, const RowChoice& choice) {
+    std::vector<RowTexts> picked;
+    if (choice.entries) {
+        for (int32_t entry : *choice.entries) {
+            if (entry > static_cast<int32_t>(rows.size()))
+                throw EntryChoiceError("entry " + std::to_string(entry) + " is not in the list (" +
+                                       std::to_string(rows.size()) + " entries)");
+            picked.push_back(rowTextsOf(rowOfEntry(rows, entry)));
+        }
+        return picked;
+    }
+    for (const RowCells& cells : rows) {
+        RowTexts row = rowTextsOf(cells);
+        if (chosen(choice, row))
+            picked.push_back(std::move(row));
+    }
+    return picked;
+}
+
+// Extracts the chosen rows of one file; true unless the file showed damage.
+bool extractFile(const std::string& path, const ExportArguments& arguments, const RowChoice& choice,
+                 CliStreams streams) {
+    RealFileSystem disk;
+    OpenedAssets opened = openAssets(disk, path, streams.err);
+    const std::vector<RowCells> rows = allRows(opened, streams.err);
+    const ExtractionOptions options{.convertTexToDds = !arguments.noConvert,
+                                    .texToDdsTestVersion = !arguments.legacy,
+                                    .fontFix = !arguments.noFontFix};
+    const ExtractionContext context{
+        opened.image, opened.versionCaption, options,
+        ExtractionTarget{OutputFolder{appFolderOf(arguments), opened.assetsBaseName}, disk,
+                         printingSink(streams)}};
+    if (choice.picksSome()) {
+        extractRows(context, pickRows(rows, choice));
+    } else {
+        std::vector<RowTexts> all;
+        for (const RowCells& cells : rows)
+            all.push_back(rowTextsOf(cells));
+        extractAll(context, all);
+    }
+    return !opened.damaged;
+}
+
+// The row choice of the arguments; CellTextError for a list or class that is not a number.
+RowChoice rowChoiceOf(const ExportArguments& arguments) {
+    RowChoice choice;
+    if (arguments.rows)
+        choice.entries = parseEntryList(*arguments.rows);
+    if (arguments.classId)
+        choice.classId = parseCellInteger(*arguments.classId);
+    choice.pattern = arguments.match;
+    return choice;
+}
+
 } // namespace
 
 int runExtract(std::span<const std::string_view> args, CliStreams streams) {
-    static constexpr std::string_view allowed[] = {"--out", "--rows", "--no-convert", "--legacy",
-                                                   "--no-font-fix"};
+    static constexpr std::string_view allowed[] = {
+        "--out", "--rows", "--class", "--match", "--no-convert", "--legacy", "--no-font-fix"};
     return runCommand(
-        args, streams, extractCommand, allowed, [&](const ExportArguments& arguments) {
-            RealFileSystem disk;
-            const OpenedList opened = openList(disk, arguments.file, streams.err);
-            std::vector<RowTexts> selected;
-            if (arguments.rows) {
-                std::string problem;
-                const auto indexes = parseRowList(*arguments.rows, opened.rows.size(), problem);
-                if (!indexes)
-                    return usage(streams, extractCommand, problem);
-                for (std::size_t index : *indexes)
-                    selected.push_back(opened.rows[index]);
+        args, streams, extractCommand, allowed, SIZE_MAX, [&](const ExportArguments& arguments) {
+            RowChoice choice;
+            try {
+                choice = rowChoiceOf(arguments);
+            } catch (const CellTextError& error) {
+                return usage(streams, extractCommand, error.what());
             }
-            const ExtractionOptions options{.convertTexToDds = !arguments.noConvert,
-                                            .texToDdsTestVersion = !arguments.legacy,
-                                            .fontFix = !arguments.noFontFix};
-            const ExtractionContext context{
-                opened.image, opened.versionCaption, options,
-                ExtractionTarget{OutputFolder{appFolderOf(arguments), opened.assetsBaseName}, disk,
-                                 printingSink(streams)}};
-            if (arguments.rows)
-                extractRows(context, selected);
-            else
-                extractAll(context, opened.rows);
-            return done(streams, opened.damaged);
+            const std::vector<std::string_view> names(arguments.files.begin(),
+                                                      arguments.files.end());
+            const std::vector<std::string> files = expandInputFiles(names);
+            if (choice.entries && files.size() != 1)
+                return usage(streams, extractCommand, "--rows takes entries of one file");
+            bool sound = true;
+            Progress progress(streams.err, files.size());
+            try {
+                for (const std::string& path : files) {
+                    progress.step(path);
+                    sound = extractFile(path, arguments, choice, streams) && sound;
+                }
+            } catch (const EntryChoiceError& error) {
+                return usage(streams, extractCommand, error.what());
+            }
+            return done(streams, !sound);
         });
 }
 
 int runExtractResS(std::span<const std::string_view> args, CliStreams streams) {
     static constexpr std::string_view allowed[] = {"--out", "--row"};
     return runCommand(
-        args, streams, extractResSCommand, allowed, [&](const ExportArguments& arguments) {
+        args, streams, extractResSCommand, allowed, 1, [&](const ExportArguments& arguments) {
             if (!arguments.row)
                 return usage(streams, extractResSCommand, "--row N is required");
             RealFileSystem disk;
-            const OpenedList opened = openList(disk, arguments.file, streams.err);
-            std::string problem;
-            const auto index = parseRowList(*arguments.row, opened.rows.size(), problem);
-            if (!index || index->size() != 1)
-                return usage(streams, extractResSCommand,
-                             index ? "--row takes one entry number" : problem);
+            const std::string& path = arguments.files.front();
+            OpenedAssets opened = openAssets(disk, path, streams.err);
+            const std::vector<RowCells> rows = allRows(opened, streams.err);
+            std::vector<int32_t> entries;
+            try {
+                entries = parseEntryList(*arguments.row);
+                if (entries.size() != 1)
+                    return usage(streams, extractResSCommand, "--row takes one entry number");
+                rowOfEntry(rows, entries.front());
+            } catch (const CellTextError& error) {
+                return usage(streams, extractResSCommand, error.what());
+            }
             const ExtractionTarget target{
                 OutputFolder{appFolderOf(arguments), opened.assetsBaseName}, disk,
                 printingSink(streams)};
-            extractFromResS(target, opened.rows[index->front()], arguments.file);
+            extractFromResS(target, rowTextsOf(rowOfEntry(rows, entries.front())), path);
             return done(streams, opened.damaged);
         });
 }
@@ -142,9 +197,9 @@ int runExtractResS(std::span<const std::string_view> args, CliStreams streams) {
 int runTex2Dds(std::span<const std::string_view> args, CliStreams streams) {
     static constexpr std::string_view allowed[] = {"--legacy"};
     return runCommand(
-        args, streams, tex2ddsCommand, allowed, [&](const ExportArguments& arguments) {
+        args, streams, tex2ddsCommand, allowed, 1, [&](const ExportArguments& arguments) {
             RealFileSystem disk;
-            const bool converted = convertTexFile(disk, arguments.file, !arguments.legacy);
+            const bool converted = convertTexFile(disk, arguments.files.front(), !arguments.legacy);
             if (!converted)
                 streams.err << unsupportedTypeMessage << '\n';
             streams.out << doneMessage << '\n';
@@ -153,23 +208,25 @@ int runTex2Dds(std::span<const std::string_view> args, CliStreams streams) {
 }
 
 int runFileList(std::span<const std::string_view> args, CliStreams streams) {
-    return runCommand(args, streams, fileListCommand, {}, [&](const ExportArguments& arguments) {
+    return runCommand(args, streams, fileListCommand, {}, 1, [&](const ExportArguments& arguments) {
         RealFileSystem disk;
-        const OpenedList opened = openList(disk, arguments.file, streams.err);
+        OpenedAssets opened = openAssets(disk, arguments.files.front(), streams.err);
         // The list always has at least one row; an empty table leaves it empty.
-        std::vector<std::string> filenames(opened.rows.empty() ? 1 : 0);
-        for (const RowTexts& row : opened.rows)
-            filenames.push_back(row.filename);
-        streams.out << saveFileList(disk, arguments.file, filenames) << '\n';
+        std::vector<std::string> filenames(opened.table.readableCount > 0 ? 0 : 1);
+        forEachRow(opened, streams.err,
+                   [&](const RowCells& cells) { filenames.emplace_back(cells.cell(colFilename)); });
+        streams.out << saveFileList(disk, opened.path, filenames) << '\n';
         return opened.damaged ? exitFailed : exitOk;
     });
 }
 
 const CliCommand extractCommand{
     "extract", "extract objects as \"Extract All\" or \"Extract This Files\" do",
-    "tarnwick-cli extract FILE [--out DIR] [--rows N,M-K] [--no-convert] [--legacy] "
-    "[--no-font-fix]\n"
-    "  Writes every object of FILE (or the entries numbered in --rows, in that order) to\n"
+    "tarnwick-cli extract FILE|FOLDER... [--out DIR] [--rows N,M-K] [--class N] [--match GLOB]\n"
+    "                     [--no-convert] [--legacy] [--no-font-fix]\n"
+    "  Writes every object of each FILE (a folder stands for the asset files in it), or the\n"
+    "  objects picked by --rows (entry numbers of one file, in that order), --class (class id)\n"
+    "  and --match (a shell pattern on the FILENAME text, e.g. '*.txt'), to\n"
     "  DIR/NAME/..., NAME being FILE's name without extension, with the window's names, numbered\n"
     "  copies and conversions, printing one \"Extract:\" line per object and \"DONE!\" at the "
     "end.\n"

@@ -4,12 +4,14 @@
 #include "assets/CellParsers.h"
 #include "assets/FileSystem.h"
 #include "assets/ObjectRow.h"
+#include "cli/OpenedAssets.h"
 #include "import/DdsRows.h"
 #include "import/RawImport.h"
 #include "import/Save.h"
 
 #include <filesystem>
 #include <optional>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -33,23 +35,37 @@ struct ImportArguments {
     RawImportOptions raw;
 };
 
-// "N,M-K": entry numbers and ranges.
-std::vector<int32_t> parseEntryList(std::string_view text) {
-    std::vector<int32_t> entries;
-    while (true) {
-        const std::size_t comma = text.find(',');
-        const std::string_view item = text.substr(0, comma);
-        const std::size_t dash = item.find('-', 1);
-        const int32_t first = parseCellInteger(item.substr(0, dash));
-        const int32_t last =
-            dash == std::string_view::npos ? first : parseCellInteger(item.substr(dash + 1));
-        if (first < 1 || last < first)
-            throw CellTextError("'" + std::string(item) + "' is not an entry number or range");
-        for (int32_t entry = first; entry <= last; ++entry)
-            entries.push_back(entry);
-        if (comma == std::string_view::npos)
-            return entries;
-        text.remove_prefix(comma + 1);
+// The opened file, its rows as the list shows them and where the edited files are read from.
+struct ImportSession {
+    FileSystem& disk;
+    OpenedAssets opened;
+    std::vector<RowCells> rows;
+    OutputFolder folder;
+};
+
+// A manifest names one import per line: an entry number and "dds" or "raw", separated by blanks
+// or a tab; blank lines and lines starting with '#' are skipped. Consecutive "dds" lines form one
+// DDS import over those rows, as a selection would.
+void takeManifest(const std::string& path, std::vector<ImportStep>& steps) {
+    RealFileSystem disk;
+    const std::vector<uint8_t> bytes = disk.readFile(path);
+    std::istringstream lines(std::string(bytes.begin(), bytes.end()));
+    std::string line;
+    for (int number = 1; std::getline(lines, line); ++number) {
+        std::istringstream fields(line);
+        std::string entry, kind, extra;
+        fields >> entry >> kind >> extra;
+        if (entry.empty() || entry.front() == '#')
+            continue;
+        if ((kind != "dds" && kind != "raw") || !extra.empty())
+            throw CellTextError(path + ", line " + std::to_string(number) +
+                                ": expected an entry number and \"dds\" or \"raw\"");
+        const int32_t value = parseCellInteger(entry);
+        const bool dds = kind == "dds";
+        if (dds && !steps.empty() && steps.back().dds)
+            steps.back().entries.push_back(value);
+        else
+            steps.push_back({dds, {value}});
     }
 }
 
@@ -63,7 +79,9 @@ bool takeOption(std::string_view option, std::string_view value, ImportArguments
         parsed.steps.push_back({option == "--dds", parseEntryList(value)});
         if (!parsed.steps.back().dds && parsed.steps.back().entries.size() != 1)
             return false;
-    } else if (option == "--manual-reverse" && (value == "on" || value == "off"))
+    } else if (option == "--manifest")
+        takeManifest(std::string(value), parsed.steps);
+    else if (option == "--manual-reverse" && (value == "on" || value == "off"))
         parsed.reverse = {true, value == "on"};
     else
         return false;
@@ -87,49 +105,15 @@ std::optional<ImportArguments> parseArguments(std::span<const std::string_view> 
     return parsed;
 }
 
-// The folder of the running program, as the window's appFolder.
-std::filesystem::path programFolder() {
-    std::error_code error;
-    const std::filesystem::path program = std::filesystem::read_symlink("/proc/self/exe", error);
-    if (error)
-        throw FileIoError("Cannot find the program's folder: " + error.message());
-    return program.parent_path();
-}
-
-struct OpenedAssets {
-    std::vector<uint8_t> image;
-    std::string versionCaption; // as the File Info box shows it
-    std::vector<RowCells> rows; // row i - 1 is entry i, as the list shows it after the open
-};
-
-OpenedAssets openAssets(FileSystem& disk, const std::string& path, std::ostream& err) {
-    OpenedAssets opened{disk.readFile(path), {}, {}};
-    const TableLocation table = locateTable(opened.image);
-    opened.versionCaption = fileInfoTexts(table)[2];
-    for (const std::string& problem : table.problems)
-        err << problemLogLine(path, problem) << '\n';
-    const std::string baseName = assetsBaseNameOf(path);
-    for (int32_t i = 1; i <= table.readableCount; ++i)
-        opened.rows.push_back(
-            buildObjectRow(opened.image, decodeEntry(opened.image, table, i), baseName).cells);
-    return opened;
-}
-
-const RowCells& rowOf(const OpenedAssets& opened, int32_t entry) {
-    if (entry < 1 || static_cast<std::size_t>(entry) > opened.rows.size())
-        throw CellTextError("entry " + std::to_string(entry) + " is not in the list (" +
-                            std::to_string(opened.rows.size()) + " entries)");
-    return opened.rows[static_cast<std::size_t>(entry) - 1];
-}
-
 // Runs one DDS import and prints what the window shows; true when every row was imported.
-bool runDdsStep(OpenedAssets& opened, const ImportStep& step, const OutputFolder& folder,
-                const ImportArguments& args, FileSystem& disk, CliStreams streams) {
+bool runDdsStep(ImportSession& session, const ImportStep& step, const ImportArguments& args,
+                CliStreams streams) {
     std::vector<RowCells> rows;
     for (int32_t entry : step.entries)
-        rows.push_back(rowOf(opened, entry));
+        rows.push_back(rowOfEntry(session.rows, entry));
     const DdsCommandReport report =
-        importFromDdsRows(opened.image, rows, folder, opened.versionCaption, args.reverse, disk);
+        importFromDdsRows(session.opened.image, rows, session.folder, session.opened.versionCaption,
+                          args.reverse, session.disk);
     if (!report.showDone()) {
         streams.err << report.cellError << '\n';
         return false;
@@ -147,11 +131,12 @@ bool runDdsStep(OpenedAssets& opened, const ImportStep& step, const OutputFolder
     return allDone;
 }
 
-bool runRawStep(OpenedAssets& opened, const ImportStep& step, const OutputFolder& folder,
-                const ImportArguments& args, FileSystem& disk, CliStreams streams) {
+bool runRawStep(ImportSession& session, const ImportStep& step, const ImportArguments& args,
+                CliStreams streams) {
     const int32_t entry = step.entries.front();
     const RawImportOutcome outcome =
-        importFromOriginalFormat(opened.image, rowOf(opened, entry), folder, args.raw, disk);
+        importFromOriginalFormat(session.opened.image, rowOfEntry(session.rows, entry),
+                                 session.folder, args.raw, session.disk);
     if (!outcome.succeeded) {
         streams.err << outcome.logLine << '\n';
         return false;
@@ -159,24 +144,26 @@ bool runRawStep(OpenedAssets& opened, const ImportStep& step, const OutputFolder
     if (!outcome.fileSizeText.empty())
         streams.out << outcome.fileSizeText << '\n';
     streams.out << outcome.message << '\n';
-    opened.rows[static_cast<std::size_t>(entry) - 1] = *outcome.refreshedRow;
+    session.rows[static_cast<std::size_t>(entry) - 1] = *outcome.refreshedRow;
     return true;
 }
 
 int importAndSave(const ImportArguments& args, CliStreams streams) {
     RealFileSystem disk;
     OpenedAssets opened = openAssets(disk, args.file, streams.err);
-    const OutputFolder folder{args.out ? *args.out : programFolder(), assetsBaseNameOf(args.file)};
+    std::vector<RowCells> rows = allRows(opened, streams.err);
+    const OutputFolder folder{args.out ? *args.out : programFolder(), opened.assetsBaseName};
+    ImportSession session{disk, std::move(opened), std::move(rows), folder};
     bool allDone = true;
     for (const ImportStep& step : args.steps)
-        allDone = (step.dds ? runDdsStep(opened, step, folder, args, disk, streams)
-                            : runRawStep(opened, step, folder, args, disk, streams)) &&
+        allDone = (step.dds ? runDdsStep(session, step, args, streams)
+                            : runRawStep(session, step, args, streams)) &&
                   allDone;
     if (!allDone) {
         streams.err << "Not saved: an import failed, so " << args.save << " was not written\n";
         return exitFailed;
     }
-    saveAssetsImage(disk, args.save, opened.image);
+    saveAssetsImage(disk, args.save, session.opened.image);
     streams.out << saveDoneMessage << '\n';
     return exitOk;
 }
@@ -189,6 +176,9 @@ int runImport(std::span<const std::string_view> args, CliStreams streams) {
         parsed = parseArguments(args);
     } catch (const CellTextError& error) {
         streams.err << error.what() << '\n';
+    } catch (const FileIoError& error) {
+        streams.err << error.what() << '\n';
+        return exitFailed;
     }
     if (!parsed) {
         streams.err << "usage: " << importCommand.help;
@@ -204,14 +194,16 @@ int runImport(std::span<const std::string_view> args, CliStreams streams) {
 
 const CliCommand importCommand{
     "import", "import edited files into an assets file and save it",
-    "tarnwick-cli import FILE [--out DIR] [--dds N,M-K] [--raw N] [--manual-reverse on|off]\n"
-    "                    [--no-fix-import] --save OUT\n"
+    "tarnwick-cli import FILE [--out DIR] [--dds N,M-K] [--raw N] [--manifest M.tsv]\n"
+    "                    [--manual-reverse on|off] [--no-fix-import] --save OUT\n"
     "  Runs the window's imports on the given entry numbers, in the order given, then saves the\n"
     "  image to OUT. Files are read from DIR (default: the program's folder) at the entries'\n"
     "  FILENAME paths, as the window does.\n"
     "    --dds LIST          \"Import from DDS\" on entries such as 3,7-9 (FILENAME and "
     "FILENAME.dds)\n"
     "    --raw N             \"Import from original-format\" on entry N\n"
+    "    --manifest M.tsv    the imports listed in M.tsv, one per line: entry number and \"dds\"\n"
+    "                        or \"raw\" (blank lines and lines starting with # are skipped)\n"
     "    --manual-reverse    \"Manual DDS reverse\" checked, with \"On\" or \"Off\"\n"
     "    --no-fix-import     \"Fix Import (test)\" unchecked\n"
     "  Messages go to stdout, errors and failure log lines to stderr. If any import fails,\n"

@@ -4,6 +4,7 @@
 #include "assets/FileSystem.h"
 #include "assets/ObjectRow.h"
 #include "cli/InputFiles.h"
+#include "cli/OpenedAssets.h"
 #include "cli/Progress.h"
 #include "cli/RowFormats.h"
 
@@ -13,21 +14,6 @@
 namespace tarnwick::cli {
 
 namespace {
-
-struct OpenedFile {
-    std::vector<uint8_t> image;
-    TableLocation table;
-};
-
-// Loads and locates; reports every problem on stderr. Throws FileIoError for an unreadable file.
-OpenedFile openFile(const std::string& path, std::ostream& err) {
-    RealFileSystem disk;
-    OpenedFile opened{disk.readFile(path), {}};
-    opened.table = locateTable(opened.image);
-    for (const std::string& problem : opened.table.problems)
-        err << problemLogLine(path, problem) << '\n';
-    return opened;
-}
 
 struct ListArguments {
     std::vector<std::string_view> names;
@@ -58,7 +44,9 @@ int forEachFile(const std::vector<std::string>& files, CliStreams streams, Each 
     for (const std::string& path : files) {
         progress.step(path);
         try {
-            if (!each(path, openFile(path, streams.err)))
+            RealFileSystem disk;
+            OpenedAssets opened = openAssets(disk, path, streams.err);
+            if (!each(opened))
                 status = exitFailed;
         } catch (const FileIoError& error) {
             streams.err << error.what() << '\n';
@@ -89,16 +77,15 @@ int runInfo(std::span<const std::string_view> args, CliStreams streams) {
     return runOverFiles(
         args, streams, infoCommand, false, [&](const ListArguments&, const auto& files) {
             bool first = true;
-            return forEachFile(
-                files, streams, [&](const std::string& path, const OpenedFile& opened) {
-                    if (!first)
-                        streams.out << '\n';
-                    first = false;
-                    for (const std::string& text : fileInfoTexts(opened.table))
-                        streams.out << text << '\n';
-                    streams.out << openLogLine(path, opened.table.objectCount) << '\n';
-                    return opened.table.problems.empty();
-                });
+            return forEachFile(files, streams, [&](const OpenedAssets& opened) {
+                if (!first)
+                    streams.out << '\n';
+                first = false;
+                for (const std::string& text : fileInfoTexts(opened.table))
+                    streams.out << text << '\n';
+                streams.out << openLogLine(opened.path, opened.table.objectCount) << '\n';
+                return !opened.damaged;
+            });
         });
 }
 
@@ -106,24 +93,12 @@ int runList(std::span<const std::string_view> args, CliStreams streams) {
     return runOverFiles(
         args, streams, listCommand, true, [&](const ListArguments& parsed, const auto& files) {
             RowWriter writer(streams.out, parsed.format, files.size() > 1);
-            const int status =
-                forEachFile(files, streams, [&](const std::string& path, const OpenedFile& opened) {
-                    const std::string baseName = assetsBaseNameOf(path);
-                    bool sound = opened.table.problems.empty();
-                    writer.beginFile(path);
-                    for (int32_t i = 1; i <= opened.table.readableCount; ++i) {
-                        const ObjectRow row = buildObjectRow(
-                            opened.image, decodeEntry(opened.image, opened.table, i), baseName);
-                        if (!row.problem.empty()) {
-                            streams.err << entryErrorLogLine(i) << '\n'
-                                        << problemLogLine(path, row.problem) << '\n';
-                            sound = false;
-                        }
-                        writer.row(row.cells);
-                    }
-                    writer.endFile();
-                    return sound;
-                });
+            const int status = forEachFile(files, streams, [&](OpenedAssets& opened) {
+                writer.beginFile(opened.path);
+                forEachRow(opened, streams.err, [&](const RowCells& cells) { writer.row(cells); });
+                writer.endFile();
+                return !opened.damaged;
+            });
             writer.finish();
             return status;
         });

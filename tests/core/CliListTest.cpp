@@ -1,55 +1,27 @@
+#include "ExportTestSupport.h"
 #include "fixtures/AssetsBuilder.h"
 
 #include <gtest/gtest.h>
 
-#include <array>
-#include <cstdio>
 #include <filesystem>
-#include <fstream>
-#include <sys/wait.h>
 
 using namespace tarnwick::fixtures;
+using tarnwick::testing::CliRun;
+using tarnwick::testing::runCli;
+using tarnwick::testing::TempFolder;
+using tarnwick::testing::writeAll;
 
 namespace {
 
-struct CliResult {
-    int status;
-    std::string out;
-    std::string err;
-};
-
-std::string slurp(const std::filesystem::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), {}};
-}
-
 class CliTest : public ::testing::Test {
   protected:
-    void SetUp() override {
-        folder_ = std::filesystem::temp_directory_path() /
-                  ("tarnwick-cli-" + std::to_string(::getpid()) + "-" +
-                   ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        std::filesystem::create_directories(folder_);
-    }
-    void TearDown() override { std::filesystem::remove_all(folder_); }
-
     std::string write(const std::string& name, const std::vector<uint8_t>& bytes) {
-        const auto path = folder_ / name;
-        std::ofstream(path, std::ios::binary)
-            .write(reinterpret_cast<const char*>(bytes.data()),
-                   static_cast<std::streamsize>(bytes.size()));
-        return path.string();
+        writeAll(folder_ / name, bytes);
+        return (folder_ / name).string();
     }
+    CliRun run(const std::string& args) { return runCli(args, folder_.path()); }
 
-    CliResult run(const std::string& args) {
-        const auto out = folder_ / "stdout", err = folder_ / "stderr";
-        const std::string command =
-            std::string(TARNWICK_CLI) + " " + args + " >" + out.string() + " 2>" + err.string();
-        const int status = std::system(command.c_str());
-        return {WEXITSTATUS(status), slurp(out), slurp(err)};
-    }
-
-    std::filesystem::path folder_;
+    TempFolder folder_;
 };
 
 TEST_F(CliTest, ListPrintsTheCellTextsOfEveryEntry) {
@@ -59,7 +31,7 @@ TEST_F(CliTest, ListPrintsTheCellTextsOfEveryEntry) {
                                   .add(114, std::vector<uint8_t>(8, 0), 9)
                                   .build();
     const std::string path = write("level0.assets", built.bytes);
-    const CliResult result = run("list " + path);
+    const CliRun result = run("list " + path);
     EXPECT_EQ(result.status, 0);
     EXPECT_EQ(result.err, "");
     const std::string table = std::to_string(built.firstEntry);
@@ -81,7 +53,7 @@ TEST_F(CliTest, InfoPrintsTheLabelsAndTheOpenLogLine) {
     const BuiltAssets built =
         AssetsBuilder(9, "3.5.0f5").add(1, {0, 0, 0, 0}).add(1, {0, 0, 0, 0}).build();
     const std::string path = write("mainData", built.bytes);
-    const CliResult result = run("info " + path);
+    const CliRun result = run("info " + path);
     EXPECT_EQ(result.status, 0);
     EXPECT_EQ(result.out, "File Size: " + std::to_string(built.bytes.size()) +
                               "\nBIAS: " + std::to_string(built.objectOffsets[0]) +
@@ -93,7 +65,7 @@ TEST_F(CliTest, DamageIsReportedNamingTheFileAndReadableEntriesAreListed) {
     putI32LE(built.bytes, built.objectOffsets[0] + 8, 1000); // text length beyond the object
     putI32LE(built.bytes, 40, 50);                           // more entries than the table holds
     const std::string path = write("broken.assets", built.bytes);
-    const CliResult result = run("list " + path);
+    const CliRun result = run("list " + path);
     EXPECT_NE(result.status, 0);
     EXPECT_NE(result.err.find("broken.assets: the object count 50"), std::string::npos)
         << result.err;
@@ -105,7 +77,7 @@ TEST_F(CliTest, DamageIsReportedNamingTheFileAndReadableEntriesAreListed) {
 }
 
 TEST_F(CliTest, UnreadableFileAndBadUsage) {
-    CliResult result = run("list " + (folder_ / "missing.assets").string());
+    CliRun result = run("list " + (folder_ / "missing.assets").string());
     EXPECT_EQ(result.status, 1);
     EXPECT_NE(result.err.find("missing.assets"), std::string::npos);
     EXPECT_EQ(result.out, "");
@@ -121,7 +93,7 @@ TEST_F(CliTest, UnreadableFileAndBadUsage) {
 
 TEST_F(CliTest, NewerFormatVersionIsWarnedAbout) {
     const BuiltAssets built = AssetsBuilder(17, "5.6.0f3").build();
-    const CliResult result = run("list " + write("new.assets", built.bytes));
+    const CliRun result = run("list " + write("new.assets", built.bytes));
     EXPECT_NE(result.err.find("format version 17"), std::string::npos);
     EXPECT_NE(result.status, 0);
 }
@@ -133,7 +105,7 @@ TEST_F(CliTest, SeveralFilesAndAFolderInCsvAndJson) {
     write("data.assets", AssetsBuilder(15).add(1, {0, 0, 0, 0}, 5).build().bytes);
     write("notes.txt", {'h', 'i'}); // not an asset file name: a folder argument leaves it out
 
-    CliResult result = run("list --csv " + folder_.string());
+    CliRun result = run("list --csv " + folder_.path().string());
     EXPECT_EQ(result.status, 0) << result.err;
     const std::string data = (folder_ / "data.assets").string(),
                       level = (folder_ / "level0").string();

@@ -6,22 +6,16 @@
 
 #include <gtest/gtest.h>
 
-#include <sys/wait.h>
-
 using namespace tarnwick;
 using namespace tarnwick::fixtures;
+using tarnwick::testing::CliRun;
 using tarnwick::testing::readAll;
 using tarnwick::testing::readText;
+using tarnwick::testing::runCli;
 using tarnwick::testing::TempFolder;
 using tarnwick::testing::writeAll;
 
 namespace {
-
-struct CliRun {
-    int status;
-    std::string out;
-    std::string err;
-};
 
 std::string hex8(int32_t value) {
     char text[9];
@@ -31,13 +25,7 @@ std::string hex8(int32_t value) {
 
 class ExportCli : public ::testing::Test {
   protected:
-    CliRun run(const std::string& args) {
-        const auto out = work_ / "stdout", err = work_ / "stderr";
-        const std::string command =
-            std::string(TARNWICK_CLI) + " " + args + " >" + out.string() + " 2>" + err.string();
-        const int status = std::system(command.c_str());
-        return {WEXITSTATUS(status), readText(out), readText(err)};
-    }
+    CliRun run(const std::string& args) { return runCli(args, work_.path()); }
     std::string out() const { return (app_ / "").string(); }
 
     TempFolder work_, app_;

@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include <sys/wait.h>
+
 namespace tarnwick::testing {
 
 // A fresh folder below the system's temporary folder, removed with everything in it.
@@ -52,6 +54,21 @@ inline void writeAll(const std::filesystem::path& path, const std::vector<uint8_
     std::ofstream(path, std::ios::binary)
         .write(reinterpret_cast<const char*>(bytes.data()),
                static_cast<std::streamsize>(bytes.size()));
+}
+
+struct CliRun {
+    int status;
+    std::string out;
+    std::string err;
+};
+
+// Runs tarnwick-cli with `args` (a shell command line), keeping its output in `scratch`.
+inline CliRun runCli(const std::string& args, const std::filesystem::path& scratch) {
+    const auto out = scratch / "stdout", err = scratch / "stderr";
+    const std::string command =
+        std::string(TARNWICK_CLI) + " " + args + " >" + out.string() + " 2>" + err.string();
+    const int status = std::system(command.c_str());
+    return {WEXITSTATUS(status), readText(out), readText(err)};
 }
 
 } // namespace tarnwick::testing

@@ -1,3 +1,5 @@
+#include "ExportTestSupport.h"
+
 #include "assets/ObjectRow.h"
 #include "fixtures/AssetsBuilder.h"
 
@@ -10,34 +12,16 @@
 
 using namespace tarnwick;
 using namespace tarnwick::fixtures;
+using tarnwick::testing::CliRun;
+using tarnwick::testing::readAll;
+using tarnwick::testing::readText;
+using tarnwick::testing::runCli;
+using tarnwick::testing::writeAll;
 
 namespace {
 
-struct CliResult {
-    int status;
-    std::string out;
-    std::string err;
-};
-
-std::vector<uint8_t> readAll(const std::filesystem::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), {}};
-}
-
-void writeAll(const std::filesystem::path& path, std::span<const uint8_t> bytes) {
-    std::filesystem::create_directories(path.parent_path());
-    std::ofstream(path, std::ios::binary)
-        .write(reinterpret_cast<const char*>(bytes.data()),
-               static_cast<std::streamsize>(bytes.size()));
-}
-
 void writeText(const std::filesystem::path& path, std::string_view text) {
-    writeAll(path, std::span(reinterpret_cast<const uint8_t*>(text.data()), text.size()));
-}
-
-std::string textOf(const std::filesystem::path& path) {
-    const std::vector<uint8_t> bytes = readAll(path);
-    return {bytes.begin(), bytes.end()};
+    writeAll(path, std::vector<uint8_t>(text.begin(), text.end()));
 }
 
 // A version-15 file level0.assets with a text and a texture, and a folder for the edited files.
@@ -62,13 +46,7 @@ class ImportCli : public ::testing::Test {
     }
     void TearDown() override { std::filesystem::remove_all(folder_); }
 
-    CliResult run(const std::string& args) {
-        const auto out = folder_ / "stdout", err = folder_ / "stderr";
-        const std::string command = std::string(TARNWICK_CLI) + " import " + args + " >" +
-                                    out.string() + " 2>" + err.string();
-        const int status = std::system(command.c_str());
-        return {WEXITSTATUS(status), textOf(out), textOf(err)};
-    }
+    CliRun run(const std::string& args) { return runCli("import " + args, folder_); }
     std::string file() const { return (folder_ / "level0.assets").string(); }
     std::string app() const { return " --out " + (folder_ / "app").string(); }
     std::string save() const { return " --save " + (folder_ / "out.assets").string(); }
@@ -79,7 +57,7 @@ class ImportCli : public ::testing::Test {
 
 TEST_F(ImportCli, ImportsAndSavesWithTheWindowsMessages) {
     writeText(folder_ / "app/level0/Intro.lang", "GAME one, and two");
-    const CliResult result = run(file() + app() + " --dds 2 --raw 1" + save());
+    const CliRun result = run(file() + app() + " --dds 2 --raw 1" + save());
     EXPECT_EQ(result.status, 0) << result.err;
     EXPECT_EQ(result.err, "");
     const std::vector<uint8_t> saved = readAll(folder_ / "out.assets");
@@ -97,7 +75,7 @@ TEST_F(ImportCli, ImportsAndSavesWithTheWindowsMessages) {
 TEST_F(ImportCli, AFailedRowLeavesTheOutputUnwritten) {
     writeText(folder_ / "app/level0/Logo.tex.dds", "too short");
     writeText(folder_ / "app/level0/Intro.lang", "GAME one, and two");
-    const CliResult result = run(file() + app() + " --raw 1 --dds 2" + save());
+    const CliRun result = run(file() + app() + " --raw 1 --dds 2" + save());
     EXPECT_EQ(result.status, 1);
     EXPECT_TRUE(result.out.starts_with("File Size: ")) << result.out;
     EXPECT_TRUE(result.out.ends_with("\nDONE (5)!\nDONE!\n")) << result.out;
@@ -106,7 +84,7 @@ TEST_F(ImportCli, AFailedRowLeavesTheOutputUnwritten) {
 }
 
 TEST_F(ImportCli, AFailedOriginalFormatImportPrintsItsLogLine) {
-    const CliResult result = run(file() + app() + " --raw 1" + save());
+    const CliRun result = run(file() + app() + " --raw 1" + save());
     EXPECT_EQ(result.status, 1);
     EXPECT_NE(result.err.find("FileIoError поднята ошибка, с сообщением : Cannot open file"),
               std::string::npos)
@@ -115,7 +93,7 @@ TEST_F(ImportCli, AFailedOriginalFormatImportPrintsItsLogLine) {
 }
 
 TEST_F(ImportCli, FilesAreReadBelowTheProgramsFolderByDefault) {
-    const CliResult result = run(file() + " --raw 1" + save());
+    const CliRun result = run(file() + " --raw 1" + save());
     EXPECT_EQ(result.status, 1);
     const std::string expected =
         (std::filesystem::path(TARNWICK_CLI).parent_path() / "level0/Intro.lang").string();
@@ -123,7 +101,7 @@ TEST_F(ImportCli, FilesAreReadBelowTheProgramsFolderByDefault) {
 }
 
 TEST_F(ImportCli, AnEntryOutsideTheListIsAnError) {
-    const CliResult result = run(file() + app() + " --raw 3" + save());
+    const CliRun result = run(file() + app() + " --raw 3" + save());
     EXPECT_EQ(result.status, 1);
     EXPECT_NE(result.err.find("entry 3 is not in the list (2 entries)"), std::string::npos)
         << result.err;
@@ -135,7 +113,7 @@ TEST_F(ImportCli, WrongArgumentsShowTheUsage) {
          {file() + " --raw 1", file() + " --raw 1,2" + save(),
           file() + " --manual-reverse maybe" + save(), file() + " --dds 3-1" + save(),
           file() + " --bogus 1" + save()}) {
-        const CliResult result = run(args);
+        const CliRun result = run(args);
         EXPECT_EQ(result.status, 2) << args;
         EXPECT_NE(result.err.find("usage: tarnwick-cli import FILE"), std::string::npos) << args;
     }

@@ -1,0 +1,48 @@
+#pragma once
+
+#include "assets/AssetsTable.h"
+#include "assets/FileSystem.h"
+#include "assets/ObjectRow.h"
+
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <ostream>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace tarnwick::cli {
+
+// An assets file opened as the window opens it: the image, the located table and the texts the
+// File Info box shows. Damage is reported on `err` as the window logs it.
+struct OpenedAssets {
+    std::string path;
+    std::vector<uint8_t> image;
+    TableLocation table;
+    std::string versionCaption; // "Version: ..." as Label4 shows it
+    std::string assetsBaseName;
+    bool damaged = false;
+};
+
+// Throws FileIoError for a file that cannot be read.
+OpenedAssets openAssets(FileSystem& disk, const std::string& path, std::ostream& err);
+
+// Builds the row of every entry in order, as the open command fills the list, and hands each to
+// `each`; an entry the classifier cannot read is reported ("N->ERROR" and why) and marks damage.
+void forEachRow(OpenedAssets& opened, std::ostream& err,
+                const std::function<void(const RowCells&)>& each);
+
+// Every row, row i - 1 being entry i.
+std::vector<RowCells> allRows(OpenedAssets& opened, std::ostream& err);
+
+// The folder of the running program: the window's appFolder, the default output folder.
+std::filesystem::path programFolder();
+
+// Entry numbers and ranges "3,7-9", in the order given. Throws CellTextError.
+std::vector<int32_t> parseEntryList(std::string_view text);
+
+// The row of entry `entry`; CellTextError when the list has no such entry.
+const RowCells& rowOfEntry(const std::vector<RowCells>& rows, int32_t entry);
+
+} // namespace tarnwick::cli

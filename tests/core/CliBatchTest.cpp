@@ -1,0 +1,113 @@
+// Batch work on the command line: picking objects over many files, and importing a whole set
+// of edited files from a manifest.
+#include "ExportTestSupport.h"
+
+#include "assets/ObjectRow.h"
+#include "fixtures/AssetsBuilder.h"
+
+#include <gtest/gtest.h>
+
+using namespace tarnwick;
+using namespace tarnwick::fixtures;
+using tarnwick::testing::CliRun;
+using tarnwick::testing::readText;
+using tarnwick::testing::runCli;
+using tarnwick::testing::TempFolder;
+using tarnwick::testing::writeAll;
+
+namespace {
+
+std::vector<uint8_t> bytesOf(std::string_view text) {
+    return {text.begin(), text.end()};
+}
+
+class CliBatch : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        TextureSpec spec{2, 2, 5, 0, std::vector<uint8_t>(16, 0x21), 56};
+        for (const char* level : {"level0", "level1"})
+            writeAll(game_ / level, AssetsBuilder(15, "5.0.2f1")
+                                        .add(49, textAsset("Intro", "GAME one"))
+                                        .add(49, textAsset("Notes", "plain"))
+                                        .add(28, texture("Logo", spec))
+                                        .build()
+                                        .bytes);
+        writeAll(game_ / "level0.resS", {1, 2, 3}); // beside the files, never an assets file
+        texture_ = textureData(spec);
+    }
+
+    CliRun run(const std::string& args) { return runCli(args, scratch_.path()); }
+    std::string app() const { return " --out " + app_.path().string(); }
+
+    TempFolder game_, app_, scratch_;
+    std::vector<uint8_t> texture_;
+};
+
+TEST_F(CliBatch, ExtractPicksObjectsByClassAndPatternOverAFolder) {
+    CliRun result = run("extract " + game_.path().string() + app() + " --class 49");
+    EXPECT_EQ(result.status, 0) << result.err;
+    for (const char* level : {"level0", "level1"}) {
+        EXPECT_EQ(readText(app_ / (std::string(level) + "/Intro.lang")), "GAME one");
+        EXPECT_EQ(readText(app_ / (std::string(level) + "/Notes.txt")), "plain");
+        EXPECT_FALSE(std::filesystem::exists(app_ / (std::string(level) + "/Logo.tex")));
+    }
+    EXPECT_NE(result.out.find(" ->level1/Notes.txt\n"), std::string::npos) << result.out;
+    EXPECT_TRUE(result.out.ends_with("DONE!\n"));
+
+    result = run("extract " + (game_ / "level1").string() + app() + " --match '*/*.lang'");
+    EXPECT_EQ(result.status, 0) << result.err;
+    EXPECT_EQ(readText(app_ / "level1/Intro.lang_2"), "GAME one");
+    EXPECT_FALSE(std::filesystem::exists(app_ / "level1/Notes.txt_2"));
+
+    result = run("extract " + game_.path().string() + app() + " --rows 1");
+    EXPECT_EQ(result.status, 2);
+    result = run("extract " + (game_ / "level1").string() + app() + " --class text");
+    EXPECT_EQ(result.status, 2);
+    EXPECT_NE(result.err.find("'text' is not a valid integer value"), std::string::npos);
+}
+
+TEST_F(CliBatch, ImportRunsEveryLineOfAManifestThenSaves) {
+    writeAll(app_ / "level0/Intro.lang", bytesOf("GAME two, longer now"));
+    writeAll(app_ / "level0/Notes.txt", bytesOf("PLAIN"));
+    writeAll(app_ / "level0/Logo.tex", texture_);
+    std::vector<uint8_t> dds(128, 0);
+    dds.insert(dds.end(), texture_.size() - 56, 0x7E);
+    writeAll(app_ / "level0/Logo.tex.dds", dds);
+    writeAll(scratch_ / "edits.tsv", bytesOf("# entry\tkind\n1\traw\n\n2 raw\n3\tdds\n"));
+
+    const std::string saved = (scratch_ / "out.assets").string();
+    const CliRun result = run("import " + (game_ / "level0").string() + app() + " --manifest " +
+                              (scratch_ / "edits.tsv").string() + " --save " + saved);
+    EXPECT_EQ(result.status, 0) << result.err;
+
+    const std::vector<uint8_t> image = tarnwick::testing::readAll(saved);
+    const TableLocation table = locateTable(image);
+    ASSERT_EQ(table.readableCount, 3);
+    const auto windowOf = [&](int32_t entry) {
+        const ObjectRow row = buildObjectRow(image, decodeEntry(image, table, entry), "level0");
+        const auto offset =
+            static_cast<std::size_t>(std::stoi(std::string(row.cells.cell(colOffset))));
+        const auto size = static_cast<std::size_t>(std::stoi(std::string(row.cells.cell(colSize))));
+        return std::string(image.begin() + offset, image.begin() + offset + size);
+    };
+    EXPECT_EQ(windowOf(1), "GAME two, longer now");
+    EXPECT_EQ(windowOf(2), "PLAIN");
+    EXPECT_NE(windowOf(3).find(std::string(16, '\x7E')), std::string::npos);
+}
+
+TEST_F(CliBatch, ABadManifestWritesNothing) {
+    const std::string saved = (scratch_ / "out.assets").string();
+    writeAll(scratch_ / "bad.tsv", bytesOf("1 raw\n2 copy\n"));
+    CliRun result = run("import " + (game_ / "level0").string() + app() + " --manifest " +
+                        (scratch_ / "bad.tsv").string() + " --save " + saved);
+    EXPECT_EQ(result.status, 2);
+    EXPECT_NE(result.err.find("bad.tsv, line 2"), std::string::npos) << result.err;
+
+    result = run("import " + (game_ / "level0").string() + app() + " --manifest " +
+                 (scratch_ / "missing.tsv").string() + " --save " + saved);
+    EXPECT_EQ(result.status, 1);
+    EXPECT_NE(result.err.find("missing.tsv"), std::string::npos) << result.err;
+    EXPECT_FALSE(std::filesystem::exists(saved));
+}
+
+} // namespace
