@@ -32,10 +32,9 @@ unit-tests: deps
 fuzz: deps
 	bash tools/fuzz.sh $(FUZZ_SECONDS)
 
+# Every benchmark in a release build, then the table of ratios and the 1,000,000-object open.
 bench: deps
-	cmake -S . -B build/bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DTARNWICK_BUILD_BENCH=ON
-	cmake --build build/bench -j $(JOBS)
-	./build/bench/bench/tarnwick_bench
+	bash tools/bench.sh
 
 clean:
 	rm -rf build

@@ -6,7 +6,7 @@ packages=(
     build-essential cmake ninja-build clang libclang-rt-14-dev
     qt6-base-dev libgl-dev
     libgtest-dev libgmock-dev libbenchmark-dev
-    xvfb xauth imagemagick
+    xvfb xauth imagemagick time
     python3 python3-pil python3-fonttools fonts-dejavu-core fonts-dejavu-extra
 )
 

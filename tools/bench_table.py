@@ -1,0 +1,48 @@
+"""Prints the ratios the benchmarks exist for, from Google Benchmark's JSON output."""
+import json
+import sys
+
+# (what, measured benchmark, reference benchmark, target ratio or None)
+RATIOS = [
+    ("window open vs core pass (200k objects)", "BM_WindowOpen", "BM_CoreDecodeAndClassify", 3.0),
+    ("core pass vs memcpy (200k objects)", "BM_CoreListPass", "BM_MemcpyOfTheSameFile", 10.0),
+    ("Extract All vs plain copy (2k DXT5 + 20k texts)", "BM_ExtractAll_2000Dxt5_20000Texts",
+     "BM_PlainCopy_SameFiles", 1.5),
+    ("RGBA32 4096² conversion vs memcpy (kept buffer)", "BM_ConvertRgba32_4096IntoKeptBuffer",
+     "BM_MemcpyRgba32_4096", 3.0),
+    ("RGBA32 4096² conversion vs copy (new buffer)", "BM_ConvertRgba32_4096",
+     "BM_CopyRgba32_4096IntoNewBuffer", 3.0),
+    ("preview click to buffer vs decode (2048² DXT5)", "BM_PreviewClickToBuffer/mips:0",
+     "BM_PreviewDecodeDxt5Only/mips:0", 2.0),
+    ("preview with mips vs decode", "BM_PreviewClickToBuffer/mips:1",
+     "BM_PreviewDecodeDxt5Only/mips:1", 2.0),
+    ("DDS import DXT5 vs memcpy of the pixels", "BM_DdsImport/12", "BM_MemcpyOfTheSamePixels", None),
+]
+
+
+def medians(path):
+    with open(path, encoding="utf-8") as source:
+        results = json.load(source)["benchmarks"]
+    times = {}
+    for result in results:
+        if result.get("aggregate_name") == "median":
+            times[result["run_name"]] = result["real_time"]
+    return times
+
+
+def main():
+    times = medians(sys.argv[1])
+    print(f"{'ratio':<50} {'measured':>10} {'reference':>10} {'ratio':>7} {'target':>7}")
+    for what, measured, reference, target in RATIOS:
+        if measured not in times or reference not in times:
+            print(f"{what:<50} {'(not run)':>10}")
+            continue
+        ratio = times[measured] / times[reference]
+        verdict = "" if target is None else ("ok" if ratio <= target else "MISSED")
+        target_text = "-" if target is None else f"{target:.1f}x"
+        print(f"{what:<50} {times[measured]:>9.2f}  {times[reference]:>9.2f}  {ratio:>6.2f}x"
+              f" {target_text:>7} {verdict}")
+
+
+if __name__ == "__main__":
+    main()
