@@ -47,7 +47,7 @@ std::string writeObjectFile(const ExtractionTarget& target, FolderMaker& folders
     folders.make(target.fileSystem, outputPath(target.folder, relativePath).parent_path());
     const std::string chosen =
         chooseFreeRelativePath(target.fileSystem, target.folder, relativePath);
-    writeOutputFile(target.fileSystem, outputPath(target.folder, chosen), bytes);
+    target.fileSystem.writeFile(outputPath(target.folder, chosen), bytes);
     return chosen;
 }
 
@@ -65,7 +65,7 @@ void convertFont(const ExtractionTarget& target, std::span<const uint8_t> bytes,
     std::filesystem::path fontFile = base, debugFile = base;
     fontFile += converted.extension;
     debugFile += ".debug";
-    writeOutputFile(target.fileSystem, fontFile, converted.fontFile);
+    target.fileSystem.writeFile(fontFile, converted.fontFile);
     target.fileSystem.writeFile(
         debugFile, std::span(reinterpret_cast<const uint8_t*>(converted.debugText.data()),
                              converted.debugText.size()));

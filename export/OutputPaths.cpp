@@ -67,10 +67,4 @@ std::string chooseFreeRelativePath(FileSystem& fileSystem, const OutputFolder& f
                       " exist already; move some of them away first");
 }
 
-void writeOutputFile(FileSystem& fileSystem, const std::filesystem::path& path,
-                     std::span<const uint8_t> bytes) {
-    static constexpr uint8_t nothing = 0;
-    fileSystem.writeFile(path, bytes.empty() ? std::span<const uint8_t>(&nothing, 0) : bytes);
-}
-
 } // namespace tarnwick

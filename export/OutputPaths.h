@@ -33,11 +33,6 @@ std::filesystem::path outputPath(const OutputFolder& folder, std::string_view re
 std::string chooseFreeRelativePath(FileSystem& fileSystem, const OutputFolder& folder,
                                    std::string_view relativePath);
 
-// Writes `bytes` as the whole file. An empty file is passed on with a valid pointer, as the C
-// library's fwrite requires one even for zero bytes.
-void writeOutputFile(FileSystem& fileSystem, const std::filesystem::path& path,
-                     std::span<const uint8_t> bytes);
-
 // The highest numbering suffix the duplicate rule tries.
 inline constexpr int lastDuplicateSuffix = 100;
 
