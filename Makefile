@@ -11,7 +11,7 @@ deps:
 
 build: deps
 	cmake -S . -B $(RELEASE_DIR) -G Ninja -DCMAKE_BUILD_TYPE=Release
-	cmake --build $(RELEASE_DIR) -j $(JOBS)
+	cmake --build $(RELEASE_DIR) -j $(JOBS) --target tarnwick tarnwick-cli
 
 run: build
 	./$(RELEASE_DIR)/app/tarnwick

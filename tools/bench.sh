@@ -6,7 +6,8 @@ build=build/bench
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DTARNWICK_BUILD_BENCH=ON \
     -DTARNWICK_BUILD_APP=ON -DTARNWICK_SANITIZE=OFF > "$build.configure.log" 2>&1 ||
     { cat "$build.configure.log"; exit 1; }
-cmake --build "$build" -j "$(nproc)"
+cmake --build "$build" -j "$(nproc)" --target tarnwick_bench tarnwick_make_synthetic \
+    tarnwick_open_probe tarnwick-cli
 
 QT_QPA_PLATFORM=offscreen "$build/bench/tarnwick_bench" --benchmark_repetitions=3 \
     --benchmark_report_aggregates_only=true --benchmark_out="$build/results.json" \

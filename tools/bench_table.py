@@ -6,8 +6,10 @@ import sys
 RATIOS = [
     ("window open vs core pass (200k objects)", "BM_WindowOpen", "BM_CoreDecodeAndClassify", 3.0),
     ("core pass vs memcpy (200k objects)", "BM_CoreListPass", "BM_MemcpyOfTheSameFile", 10.0),
-    ("Extract All vs plain copy (2k DXT5 + 20k texts)", "BM_ExtractAll_2000Dxt5_20000Texts",
-     "BM_PlainCopy_SameFiles", 1.5),
+    ("Extract All vs plain copy (2k DXT5 + 20k texts)", "BM_ExtractAll_2000Dxt5_20000Texts/convert:1",
+     "BM_PlainCopy_SameFiles/dds:1", 1.5),
+    ("Extract All, no conversion, vs plain copy", "BM_ExtractAll_2000Dxt5_20000Texts/convert:0",
+     "BM_PlainCopy_SameFiles/dds:0", 1.5),
     ("RGBA32 4096² conversion vs memcpy (kept buffer)", "BM_ConvertRgba32_4096IntoKeptBuffer",
      "BM_MemcpyRgba32_4096", 3.0),
     ("RGBA32 4096² conversion vs copy (new buffer)", "BM_ConvertRgba32_4096",
@@ -20,18 +22,29 @@ RATIOS = [
 ]
 
 
+# Run options that Google Benchmark appends to a run's name; a ratio names runs without them.
+RUN_OPTIONS = ("min_time:", "iterations:", "repeats:", "real_time")
+
+
+def plain_name(run_name):
+    return "/".join(part for part in run_name.split("/") if not part.startswith(RUN_OPTIONS))
+
+
 def medians(path):
+    """Median wall time of every run, in milliseconds, by its name without run options."""
     with open(path, encoding="utf-8") as source:
         results = json.load(source)["benchmarks"]
+    scale = {"ns": 1e-6, "us": 1e-3, "ms": 1.0, "s": 1e3}
     times = {}
     for result in results:
         if result.get("aggregate_name") == "median":
-            times[result["run_name"]] = result["real_time"]
+            times[plain_name(result["run_name"])] = result["real_time"] * scale[result["time_unit"]]
     return times
 
 
 def main():
     times = medians(sys.argv[1])
+    print("Median wall times in ms of three repetitions; a loaded machine widens them.")
     print(f"{'ratio':<50} {'measured':>10} {'reference':>10} {'ratio':>7} {'target':>7}")
     for what, measured, reference, target in RATIOS:
         if measured not in times or reference not in times:
