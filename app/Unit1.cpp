@@ -34,6 +34,7 @@ TForm1::TForm1(Dialogs& dialogs, tarnwick::FileSystem& disk, QWidget* parent)
     createGroupBoxes();
     createPopupMenu();
     createWindowMenu();
+    connectExportAndImportCommands();
     appFolder = toPath(QCoreApplication::applicationDirPath()) / "";
 
     resize(startWidth, startHeight);

@@ -5,6 +5,7 @@
 
 #include "assets/FileSystem.h"
 #include "assets/ObjectRow.h"
+#include "export/Extraction.h"
 
 #include <QPointer>
 #include <QWidget>
@@ -130,6 +131,26 @@ class TForm1 : public QWidget {
     // True while a command that lets the window handle events is running.
     bool commandRunning() const { return commandRunning_; }
 
+    // --- Extraction and file list (Unit1Extract.cpp).
+    // Extract All.
+    void Button2Click();
+    // Extract This File(s): the selected rows, or the current row.
+    void ExtractThisFile1Click();
+    // Extract This File from resS-file: the current row's data out of the .resS file.
+    void ExtractThisFileResS1Click();
+    // TEX to DDS: converts a loose .tex file beside itself.
+    void PDJXPButton1Click();
+    // Save FileList in *.filelist.txt.
+    void SaveFileListinfilelisttxt1Click();
+
+    // --- Import and saving (Unit1Import.cpp).
+    // Import This File(s) from DDS: the selected rows, or the current row.
+    void ImportThisFile1Click();
+    // Import This File from original-format: the current row.
+    void ImportThisFilefromLANG1Click();
+    // Save as Assets-file.
+    void Button3Click();
+
   protected:
     void resizeEvent(QResizeEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
@@ -152,6 +173,17 @@ class TForm1 : public QWidget {
     QString problemReport(const QString& fileName, const std::vector<std::string>& problems,
                           int failedEntries);
     bool rowHoldsTexture(int row) const;
+
+    // --- Extraction and file list: helpers (Unit1Extract.cpp).
+    using RowsExtraction = void (*)(const tarnwick::ExtractionContext&,
+                                    std::span<const tarnwick::RowTexts>);
+    void connectExportAndImportCommands();
+    tarnwick::OutputFolder outputFolder() const;
+    bool extractOneByOne(const std::vector<tarnwick::RowTexts>& rows, RowsExtraction extract);
+
+    // --- Import and saving: helpers (Unit1Import.cpp).
+    // The seven cells of a list row, as the core reads them.
+    tarnwick::RowCells rowCells(int row) const;
 
     bool commandRunning_ = false;
     bool closeRequested_ = false;

@@ -1,0 +1,104 @@
+// Import and saving: "Import This File(s) from DDS", "Import This File from original-format" and
+// "Save as Assets-file". The core changes the image in memory and writes it; these handlers read
+// the cells and the check boxes, show the outcome and enable saving.
+#include "Unit1.h"
+
+#include "QtPaths.h"
+
+#include "import/DdsRows.h"
+#include "import/RawImport.h"
+#include "import/Save.h"
+
+#include <QCheckBox>
+#include <QLabel>
+#include <QPushButton>
+#include <QRadioButton>
+
+#include <optional>
+
+namespace {
+
+QString textOf(std::string_view text) {
+    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+}
+
+} // namespace
+
+tarnwick::RowCells TForm1::rowCells(int row) const {
+    tarnwick::RowCells cells;
+    for (int column = tarnwick::colNumber; column <= tarnwick::colMagic; ++column)
+        cells.append(SG->cell(column, row));
+    return cells;
+}
+
+// Each row's message box in row order, the reason of a failed row in the log, then "DONE!". A
+// cell that is not a number stops the command before any row is imported.
+void TForm1::ImportThisFile1Click() {
+    if (commandRunning_)
+        return;
+    const GridRange selected = SG->selection();
+    std::vector<tarnwick::RowCells> rows;
+    for (const int32_t row : tarnwick::chosenRows(selected.top, selected.bottom, SG->row()))
+        rows.push_back(rowCells(row));
+    const tarnwick::DdsCommandReport report = tarnwick::importFromDdsRows(
+        assetsStream, rows, outputFolder(), Label4->text().toStdString(),
+        {chk1->isChecked(), rb1->isChecked()}, disk);
+    if (!report.showDone()) {
+        dialogs.error(this, textOf(report.cellError));
+        return;
+    }
+    for (const tarnwick::DdsRowReport& row : report.rows) {
+        if (!row.detail.empty())
+            addLogLine(row.detail);
+        if (!row.message.empty())
+            dialogs.message(this, textOf(row.message));
+    }
+    if (report.enableSave)
+        Button3->setEnabled(true);
+    dialogs.message(this, textOf(tarnwick::ddsImportDoneMessage));
+}
+
+// A failure is one log line and changes nothing. On success the row shows the object as the
+// table now describes it (a rebuilt object has a new offset and size), so that extracting or
+// importing the row again reaches the new data. The FILENAME stays: it names the file the user
+// edits and imports from, even where the new text would give the object another extension.
+void TForm1::ImportThisFilefromLANG1Click() {
+    if (commandRunning_)
+        return;
+    const int row = SG->row();
+    const tarnwick::RawImportOutcome outcome = tarnwick::importFromOriginalFormat(
+        assetsStream, rowCells(row), outputFolder(), {chk2->isChecked()}, disk);
+    if (!outcome.succeeded) {
+        addLogLine(outcome.logLine);
+        return;
+    }
+    if (!outcome.fileSizeText.empty())
+        setLabel(Label2, textOf(outcome.fileSizeText));
+    for (int column = tarnwick::colNumber; column <= tarnwick::colMagic; ++column)
+        if (column != tarnwick::colFilename)
+            SG->setCell(column, row, outcome.refreshedRow->cell(column));
+    Button3->setEnabled(true);
+    dialogs.message(this, textOf(outcome.message));
+}
+
+// An existing file is replaced only after the question is answered Yes. A failed save leaves the
+// file that was there and the image in memory as they were, so the image can be saved elsewhere.
+void TForm1::Button3Click() {
+    if (commandRunning_)
+        return;
+    const std::optional<QString> chosen = dialogs.saveFile(
+        this, textOf(tarnwick::saveDialogTitle), {textOf(tarnwick::saveDialogFilterPattern)});
+    if (!chosen)
+        return;
+    const std::filesystem::path target = toPath(*chosen);
+    try {
+        if (disk.exists(target) && !dialogs.askYesNo(this, textOf(tarnwick::saveQuestionCaption),
+                                                     textOf(tarnwick::saveQuestionText), true))
+            return;
+        tarnwick::saveAssetsImage(disk, target, assetsStream);
+    } catch (const std::exception& error) {
+        dialogs.error(this, textOf(error.what()));
+        return;
+    }
+    dialogs.message(this, textOf(tarnwick::saveDoneMessage));
+}
