@@ -35,6 +35,7 @@ TForm1::TForm1(Dialogs& dialogs, tarnwick::FileSystem& disk, QWidget* parent)
     createPopupMenu();
     createWindowMenu();
     connectExportAndImportCommands();
+    connectPreview();
     appFolder = toPath(QCoreApplication::applicationDirPath()) / "";
 
     resize(startWidth, startHeight);

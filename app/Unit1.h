@@ -1,11 +1,14 @@
 #pragma once
 
 #include "Dialogs.h"
+#include "PreviewPaintBox.h"
 #include "StringGrid.h"
 
+#include "app/imaging/ArgbImage.h"
 #include "assets/FileSystem.h"
 #include "assets/ObjectRow.h"
 #include "export/Extraction.h"
+#include "export/TextureConverter.h"
 
 #include <QPointer>
 #include <QWidget>
@@ -17,16 +20,19 @@
 #include <utility>
 #include <vector>
 
+class PreviewDecoder;
 class QAction;
 class QCheckBox;
 class QFrame;
 class QGroupBox;
 class QLabel;
 class QMenu;
+class QPainter;
 class QPlainTextEdit;
 class QProgressBar;
 class QPushButton;
 class QRadioButton;
+struct DecodedPreview;
 
 // The program's one window. It holds every control, the state that passes between commands, and
 // the commands' handlers. The handlers are thin: they read cells, call the core, and write cells,
@@ -76,7 +82,7 @@ class TForm1 : public QWidget {
     QRadioButton* rb3;
     QRadioButton* rb4;
     QFrame* pnl1;
-    QWidget* pb1;
+    PreviewPaintBox* pb1;
     QLabel* lblUns;
     QCheckBox* CheckBox1;
     QCheckBox* CheckBox2;
@@ -187,4 +193,32 @@ class TForm1 : public QWidget {
 
     bool commandRunning_ = false;
     bool closeRequested_ = false;
+
+    // --- Texture preview (Unit1Preview.cpp).
+  public:
+    tarnwick::ArgbImage previewImage;  // the picture shown, "Flip" applied
+    tarnwick::ArgbImage previewBuffer; // 128 x 128, composed at every paint of pb1
+    // Cream, the colour of the panel, until "White" or "Black" is clicked.
+    uint32_t previewBackground = 0xFFFFFBF0;
+
+    // Previews the current row of the list.
+    void SGClick();
+    void pb1Paint(QPainter& canvas);
+    // "Flip", "White", "Black".
+    void pdjxpchckbx2Click();
+    void rb3Click();
+    void rb4Click();
+    void clearPreviewBuffer();
+    // Shows "UNSUPPORTED" over the background and what picture was there before.
+    void showUnsupported();
+    // True until the picture of the last click is shown and no decoding runs any more.
+    bool previewPending() const;
+
+  private:
+    void connectPreview();
+    void showDecodedPreview(DecodedPreview decoded);
+
+    tarnwick::ConvertedTexture previewConversion; // kept: no large allocation per click
+    PreviewDecoder* previewDecoder = nullptr;
+    bool previewFileUnwritable = false; // logged once, until the file can be written again
 };

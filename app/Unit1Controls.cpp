@@ -127,7 +127,7 @@ void TForm1::createGroupBoxes() {
     pnl1->setGeometry(2, 209 - 145 - 2, 141, 145);
     pnl1->setFrameStyle(QFrame::Panel | QFrame::Raised);
     pnl1->setLineWidth(1);
-    pb1 = named(new QWidget(pnl1), "pb1");
+    pb1 = named(new PreviewPaintBox(pnl1), "pb1");
     pb1->setGeometry(1, 1, 139, 143);
     fillWith(pb1, cream);
     lblUns = label(pnl1, "lblUns", "UNSUPPORTED", {32, 68});

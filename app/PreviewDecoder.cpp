@@ -1,0 +1,68 @@
+#include "PreviewDecoder.h"
+
+#include <exception>
+#include <utility>
+
+PreviewDecoder::PreviewDecoder(Delivery deliver, QObject* parent)
+    : QObject(parent), deliver_(std::move(deliver)) {
+    worker_.setMaxThreadCount(1);
+}
+
+PreviewDecoder::~PreviewDecoder() {
+    {
+        const std::lock_guard lock(mutex_);
+        pending_.reset();
+    }
+    worker_.waitForDone();
+}
+
+void PreviewDecoder::decode(std::vector<uint8_t> file, tarnwick::RowOrder order) {
+    waiting_ = true;
+    const std::lock_guard lock(mutex_);
+    pending_ = Job{std::move(file), order, ++newest_};
+    if (!std::exchange(running_, true))
+        worker_.start([this] { work(); });
+}
+
+void PreviewDecoder::discard() {
+    waiting_ = false;
+    const std::lock_guard lock(mutex_);
+    ++newest_;
+    pending_.reset();
+}
+
+// Runs on the worker: decodes whatever is pending until nothing is. Each result travels to the
+// window's thread, where it is dropped unless it is still the newest.
+void PreviewDecoder::work() {
+    while (std::optional<Job> job = nextJob()) {
+        DecodedPreview decoded;
+        decoded.order = job->order;
+        try {
+            decoded.loaded = tarnwick::loadDdsImage(job->file, job->order);
+        } catch (const std::exception& error) {
+            decoded.error = error.what();
+        }
+        const uint64_t generation = job->generation;
+        job.reset(); // the file's bytes go before the picture travels
+        QMetaObject::invokeMethod(
+            this,
+            [this, decoded = std::move(decoded), generation]() mutable {
+                deliverIfNewest(std::move(decoded), generation);
+            },
+            Qt::QueuedConnection);
+    }
+}
+
+std::optional<PreviewDecoder::Job> PreviewDecoder::nextJob() {
+    const std::lock_guard lock(mutex_);
+    if (!pending_)
+        running_ = false;
+    return std::exchange(pending_, std::nullopt);
+}
+
+void PreviewDecoder::deliverIfNewest(DecodedPreview decoded, uint64_t generation) {
+    if (generation != newest_)
+        return;
+    waiting_ = false;
+    deliver_(std::move(decoded));
+}
