@@ -17,10 +17,6 @@ using tarnwick::testing::writeAll;
 
 namespace {
 
-std::vector<uint8_t> bytesOf(std::string_view text) {
-    return {text.begin(), text.end()};
-}
-
 class CliBatch : public ::testing::Test {
   protected:
     void SetUp() override {

@@ -10,18 +10,6 @@ using namespace tarnwick::fixtures;
 
 namespace {
 
-std::vector<uint8_t> bytesOf(std::string_view text) {
-    return {text.begin(), text.end()};
-}
-
-std::vector<RowCells> rowsOf(std::span<const uint8_t> image) {
-    const TableLocation table = locateTable(image);
-    std::vector<RowCells> rows;
-    for (int32_t i = 1; i <= table.readableCount; ++i)
-        rows.push_back(buildObjectRow(image, decodeEntry(image, table, i), "level0").cells);
-    return rows;
-}
-
 RowCells withCell(const RowCells& row, int column, std::string_view text) {
     RowCells changed;
     for (int c = 0; c < 7; ++c)
@@ -57,7 +45,7 @@ class RawImport : public ::testing::Test {
             .add(114, Bytes().i32(1).i32(2).take());
         built_ = builder.build();
         image_ = built_.bytes;
-        rows_ = rowsOf(image_);
+        rows_ = listRows(image_);
     }
     RawImportOutcome import(int row, std::string_view file, RawImportOptions options = {}) {
         disk_.put("/app/" + std::string(rows_[row].cell(colFilename)), bytesOf(file));
@@ -155,7 +143,7 @@ TEST_F(RawImport, ObjectNamedLikeTheBaseNameKeepsItsName) {
     AssetsBuilder builder(15, "5.0.2f1");
     built_ = builder.add(49, textAsset("level0_text", "abc")).build();
     image_ = built_.bytes;
-    rows_ = rowsOf(image_);
+    rows_ = listRows(image_);
     ASSERT_EQ(rows_[0].cell(colFilename), "level0/level0_text.txt");
     const RawImportOutcome outcome = import(0, "abcdef");
     ASSERT_TRUE(outcome.succeeded) << outcome.logLine;
@@ -245,7 +233,7 @@ namespace {
 TEST(RawImportShortLength, ATextWhoseLengthFieldCountsFourLessNeedsFourBytes) {
     std::vector<uint8_t> image =
         AssetsBuilder(9, "3.5.0f5").add(49, textAsset("Sys", "\"SYSTEM\" = 1")).build().bytes;
-    const RowCells row = rowsOf(image)[0];
+    const RowCells row = listRows(image)[0];
     ASSERT_EQ(row.cell(colMagic), "53595322");
     MemoryFileSystem disk;
     disk.put("/app/level0/Sys.txt", bytesOf("\"S"));

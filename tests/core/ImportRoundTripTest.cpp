@@ -11,14 +11,6 @@ using namespace tarnwick::fixtures;
 
 namespace {
 
-std::vector<RowCells> rowsOf(std::span<const uint8_t> image, std::string_view baseName) {
-    const TableLocation table = locateTable(image);
-    std::vector<RowCells> rows;
-    for (int32_t i = 1; i <= table.readableCount; ++i)
-        rows.push_back(buildObjectRow(image, decodeEntry(image, table, i), baseName).cells);
-    return rows;
-}
-
 std::size_t cellNumber(const RowCells& row, int column) {
     return static_cast<std::size_t>(parseCellInteger(row.cell(column)));
 }
@@ -76,7 +68,7 @@ TEST_P(DdsRoundTrip, UneditedDdsFileGivesTheOriginalBytesBack) {
             .add(49, textAsset("After", "text behind"))
             .build()
             .bytes;
-    const std::vector<RowCells> rows = rowsOf(original, "level0");
+    const std::vector<RowCells> rows = listRows(original, "level0");
     const OutputFolder folder{"/app", "level0"};
     MemoryFileSystem disk;
     const std::string caption = "Version: 5.0.2f1";
@@ -110,7 +102,7 @@ TEST(DdsRoundTripManual, ManualOffKeepsTheRotatedValuesOfRgba4444) {
                                               .add(28, texture("Logo", {1, 2, 13, 0, pixels, 56}))
                                               .build()
                                               .bytes;
-    const std::vector<RowCells> rows = rowsOf(original, "level0");
+    const std::vector<RowCells> rows = listRows(original, "level0");
     MemoryFileSystem disk;
     const OutputFolder folder{"/app", "level0"};
     extract(original, rows, "Version: 5.0.2f1", true, folder, disk);
@@ -144,7 +136,7 @@ TEST_P(DdsRoundTripRealFile, TexturesComeBackByteForByte) {
     const TableLocation table = locateTable(original);
     const std::string caption = fileInfoTexts(table)[2];
     const std::string baseName = assetsBaseNameOf(path);
-    const std::vector<RowCells> all = rowsOf(original, baseName);
+    const std::vector<RowCells> all = listRows(original, baseName);
     std::vector<RowCells> rows;
     for (int32_t row : c.textureRows) {
         rows.push_back(all[static_cast<std::size_t>(row) - 1]);

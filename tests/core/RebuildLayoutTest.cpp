@@ -8,10 +8,6 @@ using namespace tarnwick::fixtures;
 
 namespace {
 
-std::vector<uint8_t> bytesOf(std::string_view text) {
-    return {text.begin(), text.end()};
-}
-
 struct LayoutCase {
     const char* what;
     RebuildLayout layout;

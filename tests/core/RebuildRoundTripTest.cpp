@@ -11,10 +11,6 @@ using namespace tarnwick::fixtures;
 
 namespace {
 
-std::vector<uint8_t> bytesOf(std::string_view text) {
-    return {text.begin(), text.end()};
-}
-
 std::vector<RowCells> rowsOf(std::span<const uint8_t> image) {
     const TableLocation table = locateTable(image);
     std::vector<RowCells> rows;
