@@ -2,7 +2,6 @@
 // drawn paint box (convert, write and read back the preview file, decode on the worker, deliver,
 // compose the 128 x 128 buffer and draw it), beside decoding the same blocks alone. Built only
 // together with the window's library, which brings the window's headers.
-#if __has_include("Unit1.h")
 #include "Dialogs.h"
 #include "Unit1.h"
 
@@ -155,4 +154,3 @@ BENCHMARK(BM_PreviewWindowClickToDrawn)
 
 } // namespace
 
-#endif

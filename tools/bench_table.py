@@ -14,9 +14,13 @@ RATIOS = [
      "BM_MemcpyRgba32_4096", 3.0),
     ("RGBA32 4096² conversion vs copy (new buffer)", "BM_ConvertRgba32_4096",
      "BM_CopyRgba32_4096IntoNewBuffer", 3.0),
-    ("preview click to buffer vs decode (2048² DXT5)", "BM_PreviewClickToBuffer/mips:0",
+    ("window preview, click to drawn vs decode (2048² DXT5)", "BM_PreviewWindowClickToDrawn/mips:0",
+     "BM_PreviewWindowDecodeOnly/mips:0", 2.0),
+    ("window preview with mips vs decode", "BM_PreviewWindowClickToDrawn/mips:1",
+     "BM_PreviewWindowDecodeOnly/mips:1", 2.0),
+    ("core preview path vs decode (2048² DXT5)", "BM_PreviewClickToBuffer/mips:0",
      "BM_PreviewDecodeDxt5Only/mips:0", 2.0),
-    ("preview with mips vs decode", "BM_PreviewClickToBuffer/mips:1",
+    ("core preview path with mips vs decode", "BM_PreviewClickToBuffer/mips:1",
      "BM_PreviewDecodeDxt5Only/mips:1", 2.0),
     ("DDS import DXT5 vs memcpy of the pixels", "BM_DdsImport/12", "BM_MemcpyOfTheSamePixels", None),
 ]
@@ -45,15 +49,15 @@ def medians(path):
 def main():
     times = medians(sys.argv[1])
     print("Median wall times in ms of three repetitions; a loaded machine widens them.")
-    print(f"{'ratio':<50} {'measured':>10} {'reference':>10} {'ratio':>7} {'target':>7}")
+    print(f"{'ratio':<54} {'measured':>10} {'reference':>10} {'ratio':>7} {'target':>7}")
     for what, measured, reference, target in RATIOS:
         if measured not in times or reference not in times:
-            print(f"{what:<50} {'(not run)':>10}")
+            print(f"{what:<54} {'(not run)':>10}")
             continue
         ratio = times[measured] / times[reference]
         verdict = "" if target is None else ("ok" if ratio <= target else "MISSED")
         target_text = "-" if target is None else f"{target:.1f}x"
-        print(f"{what:<50} {times[measured]:>9.2f}  {times[reference]:>9.2f}  {ratio:>6.2f}x"
+        print(f"{what:<54} {times[measured]:>9.2f}  {times[reference]:>9.2f}  {ratio:>6.2f}x"
               f" {target_text:>7} {verdict}")
 
 
