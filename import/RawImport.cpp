@@ -3,6 +3,7 @@
 #include "assets/AssetsErrors.h"
 #include "assets/ByteReader.h"
 #include "assets/CellParsers.h"
+#include "assets/Classifier.h"
 #include "import/FailureLine.h"
 #include "import/Rebuild.h"
 #include "import/RowObject.h"
@@ -86,6 +87,29 @@ void checkFitsInt32(const RowObject& object, const RebuiltObject& rebuilt) {
                                      " bytes long, beyond the 32-bit offsets of the format");
 }
 
+// The appended object must read back as an object of its class; the classifier reads only inside
+// the object, so it is checked in the appended bytes before the image changes. A replacement too
+// short for a field the reader takes from the window (a texture's format), or an audio clip that
+// would be as long as a reference into the .resS file, would leave an entry that no list shows
+// and no later import reaches.
+void checkReadsBack(const RowObject& object, const RebuiltObject& rebuilt, std::size_t imageSize,
+                    std::size_t replacementSize) {
+    EntryClassification found;
+    found.entryOffset = static_cast<int32_t>(rebuilt.objectStart - imageSize);
+    found.entrySize = static_cast<int32_t>(rebuilt.objectSize);
+    const std::string unreadable = "entry " + std::to_string(object.entry.entryIndex) +
+                                   ": a file of " + std::to_string(replacementSize) +
+                                   " bytes would make an object that cannot be read back (";
+    try {
+        distTYPE(rebuilt.bytes, object.entry.entryClassId, found);
+    } catch (const DamagedFileError& error) {
+        throw UnsupportedFormatError(unreadable + error.what() + ")");
+    }
+    if (found.entryInResS)
+        throw UnsupportedFormatError(unreadable +
+                                     "it would be taken for a reference into the .resS file)");
+}
+
 void putLE(std::vector<uint8_t>& image, std::size_t position, uint32_t value) {
     for (int i = 0; i < 4; ++i)
         image[position + i] = static_cast<uint8_t>(value >> (8 * i));
@@ -134,6 +158,7 @@ RawImportOutcome importRow(std::vector<uint8_t>& image, const RowCells& row,
             rebuildObject(layout, image.size(), partsOf(image, object, request.replacement),
                           {options.fixImport, request.magic});
         checkFitsInt32(object, rebuilt);
+        checkReadsBack(object, rebuilt, image.size(), request.replacement.size());
         applyRebuild(image, object, rebuilt);
         outcome = doneOutcome(layout == RebuildLayout::A ? rawImportDoneLayoutAMessage
                                                          : rawImportDoneMessage);

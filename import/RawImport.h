@@ -32,7 +32,9 @@ struct RawImportOutcome {
 // wrote for the row (appFolder + FILENAME, only from inside the assets file's folder) back into
 // the image. A file of the row's SIZE overwrites the object's data window in place; a file of any
 // other size becomes a rebuilt copy of the object appended to the image (see Rebuild.h), the
-// row's table entry (INFO) is redirected to it and the header's file size is rewritten.
+// row's table entry (INFO) is redirected to it and the header's file size is rewritten. A file
+// that would make a rebuilt object the reader cannot read back (a texture too short for its format
+// field, an audio clip as long as a reference into the .resS file) is refused.
 //
 // Every cell is parsed, the row is checked against the object its table entry points to, and the
 // file is read before the image is touched: a failure leaves the image exactly as it was and is

@@ -20,5 +20,10 @@ class SeedWriter {
 
 // One function per fuzz target; each writes that target's seeds.
 void writeReaderSeeds(SeedWriter& seeds);
+void writeConvertTextureSeeds(SeedWriter& seeds);
+void writeDdsImageSeeds(SeedWriter& seeds);
+void writeFontSeeds(SeedWriter& seeds);
+void writeDdsImportSeeds(SeedWriter& seeds);
+void writeRebuildSeeds(SeedWriter& seeds);
 
 } // namespace tarnwick::fuzz

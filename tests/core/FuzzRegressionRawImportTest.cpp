@@ -1,0 +1,84 @@
+// Inputs the original-format import fuzz target found: replacement files whose rebuilt object the
+// reader could not read back. The import used to append such an object and report "DONE!"; the
+// list then showed the entry as damaged and no later import reached it.
+#include "assets/ObjectRow.h"
+#include "fixtures/AssetsBuilder.h"
+#include "import/RawImport.h"
+
+#include <gtest/gtest.h>
+
+using namespace tarnwick;
+using namespace tarnwick::fixtures;
+
+namespace {
+
+const OutputFolder folder{"/app", "level0"};
+
+struct UnreadableCase {
+    const char* what;
+    int32_t version;
+    std::vector<uint8_t> object; // class 28 or 83, see classId
+    int32_t classId;
+    std::string refused;  // a replacement the import must refuse
+    std::string accepted; // a slightly different one it still rebuilds
+    const char* reason;   // part of the log line
+};
+
+void PrintTo(const UnreadableCase& c, std::ostream* out) {
+    *out << c.what << ", version " << c.version;
+}
+
+std::vector<uint8_t> textureObject() {
+    TextureSpec spec;
+    spec.pixels.assign(16, 0x5A);
+    return texture("Logo", spec);
+}
+
+class RebuiltObjectReadsBack : public ::testing::TestWithParam<UnreadableCase> {
+  protected:
+    RawImportOutcome import(std::vector<uint8_t>& image, const std::string& file) {
+        const TableLocation table = locateTable(image);
+        const RowCells row = buildObjectRow(image, decodeEntry(image, table, 1), "level0").cells;
+        MemoryFileSystem disk;
+        disk.put(outputPath(folder, row.cell(colFilename)), {file.begin(), file.end()});
+        return importFromOriginalFormat(image, row, folder, {}, disk);
+    }
+};
+
+TEST_P(RebuiltObjectReadsBack, RefusesAFileThatWouldMakeAnUnreadableObject) {
+    const UnreadableCase& c = GetParam();
+    const std::vector<uint8_t> original =
+        AssetsBuilder(c.version, "5.0.2f1").add(c.classId, c.object).build().bytes;
+
+    std::vector<uint8_t> image = original;
+    const RawImportOutcome refused = import(image, c.refused);
+    EXPECT_FALSE(refused.succeeded);
+    EXPECT_EQ(image, original);
+    EXPECT_TRUE(refused.logLine.starts_with("UnsupportedFormatError")) << refused.logLine;
+    EXPECT_NE(refused.logLine.find("cannot be read back"), std::string::npos) << refused.logLine;
+    EXPECT_NE(refused.logLine.find(c.reason), std::string::npos) << refused.logLine;
+
+    const RawImportOutcome accepted = import(image, c.accepted);
+    ASSERT_TRUE(accepted.succeeded) << accepted.logLine;
+    const TableLocation table = locateTable(image);
+    const ObjectRow row = buildObjectRow(image, decodeEntry(image, table, 1), "level0");
+    EXPECT_EQ(row.problem, "");
+    EXPECT_EQ(row.cells.cell(colSize), std::to_string(c.accepted.size()));
+}
+
+const std::vector<UnreadableCase> unreadableCases = {
+    {"texture shorter than its format field", 9, textureObject(), 28, "short", "sixteen bytes!!!",
+     "texture format"},
+    {"texture shorter than its format field", 14, textureObject(), 28, "", "sixteen bytes!!!",
+     "texture format"},
+    {"texture shorter than its format field", 15, textureObject(), 28, "fifteen bytes!!",
+     "sixteen bytes!!!", "texture format"},
+    // Layout A: the 20 bytes before the sound and a sound of 4 bytes make the 24 bytes after the
+    // name that the reader takes for a reference into the .resS file.
+    {"audio clip with a sound of four bytes", 15, audioInline("Shot", "OggS data"), 83, "OggS",
+     "OggS!", ".resS file"},
+};
+
+INSTANTIATE_TEST_SUITE_P(Cases, RebuiltObjectReadsBack, ::testing::ValuesIn(unreadableCases));
+
+} // namespace
