@@ -7,6 +7,8 @@
 #include "export/TextureConverter.h"
 #include "fixtures/AssetsBuilder.h"
 
+#include "SyntheticAssets.h"
+
 #include <benchmark/benchmark.h>
 
 #include <filesystem>
@@ -19,26 +21,11 @@ namespace {
 constexpr int side = 2048;
 const tarnwick::VersionDigits version{4, 6};
 
-// Texture2D data of a DXT5 texture with varied blocks (both alpha modes, all index patterns),
-// with or without its mip chain.
-std::vector<uint8_t> dxt5TextureData(bool mipChain) {
-    std::size_t bytes = 0;
-    for (int s = side; s >= 1; s /= 2) {
-        bytes += std::size_t((s + 3) / 4) * std::size_t((s + 3) / 4) * 16;
-        if (!mipChain)
-            break;
-    }
-    std::vector<uint8_t> pixels(bytes);
-    std::mt19937 random(7);
-    for (uint8_t& b : pixels)
-        b = static_cast<uint8_t>(random());
-    return tarnwick::fixtures::textureData(
-        {side, side, 12, uint8_t(mipChain ? 1 : 0), std::move(pixels), 56});
-}
-
 void BM_PreviewDecodeDxt5Only(benchmark::State& state) {
     const std::vector<uint8_t> file =
-        tarnwick::convertTexture(dxt5TextureData(state.range(0) != 0), version).bytes;
+        tarnwick::convertTexture(tarnwick::bench::dxt5TextureData(side, state.range(0) != 0, 7),
+                                 version)
+            .bytes;
     for (auto _ : state) {
         tarnwick::LoadedImage loaded = tarnwick::loadDdsImage(file);
         if (!loaded.decoded())
@@ -63,7 +50,8 @@ tarnwick::LoadedImage previewFromImage(std::span<const uint8_t> assetsImage, std
 
 void BM_PreviewClickToBuffer(benchmark::State& state) {
     // The object sits inside a larger assets image, as after an open.
-    const std::vector<uint8_t> object = dxt5TextureData(state.range(0) != 0);
+    const std::vector<uint8_t> object =
+        tarnwick::bench::dxt5TextureData(side, state.range(0) != 0, 7);
     std::vector<uint8_t> assetsImage(4096, 0);
     const std::size_t offset = assetsImage.size();
     assetsImage.insert(assetsImage.end(), object.begin(), object.end());

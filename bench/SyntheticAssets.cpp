@@ -2,6 +2,7 @@
 
 #include "fixtures/AssetsBuilder.h"
 
+#include <random>
 #include <string>
 
 namespace tarnwick::bench {
@@ -33,6 +34,21 @@ std::vector<uint8_t> syntheticAssetsFile(int objectCount) {
         }
     }
     return builder.build().bytes;
+}
+
+std::vector<uint8_t> dxt5TextureData(int side, bool mipChain, unsigned seed) {
+    std::size_t bytes = 0;
+    for (int s = side; s >= 1; s /= 2) {
+        bytes += std::size_t((s + 3) / 4) * std::size_t((s + 3) / 4) * 16;
+        if (!mipChain)
+            break;
+    }
+    std::vector<uint8_t> pixels(bytes);
+    std::mt19937 random(seed);
+    for (uint8_t& b : pixels)
+        b = static_cast<uint8_t>(random());
+    return fixtures::textureData(
+        {side, side, 12, uint8_t(mipChain ? 1 : 0), std::move(pixels), 56});
 }
 
 } // namespace tarnwick::bench

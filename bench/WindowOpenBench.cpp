@@ -3,8 +3,8 @@
 // decode, classify and build the cell texts of every entry).
 #include "SyntheticAssets.h"
 
-#include "Dialogs.h"
 #include "Unit1.h"
+#include "WindowBenchSupport.h"
 
 #include "assets/FileSystem.h"
 #include "assets/ObjectRow.h"
@@ -24,16 +24,6 @@ namespace {
 
 constexpr int objectCount = 200000;
 
-QApplication& application() {
-    static int argc = 1;
-    static char name[] = "tarnwick_bench";
-    static char* argv[] = {name, nullptr};
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    static QApplication app(argc, argv);
-    return app;
-}
-
 struct SyntheticFile {
     QTemporaryDir folder;
     QString path;
@@ -50,24 +40,6 @@ const SyntheticFile& syntheticFile() {
     static const SyntheticFile file;
     return file;
 }
-
-// Answers the open dialog with the synthetic file; nothing else is asked during an open.
-class OpenAnswer : public Dialogs {
-  public:
-    explicit OpenAnswer(QString path) : path_(std::move(path)) {}
-    std::optional<QString> openFile(QWidget*, const QString&, const QStringList&) override {
-        return path_;
-    }
-    std::optional<QString> saveFile(QWidget*, const QString&, const QStringList&) override {
-        return {};
-    }
-    void message(QWidget*, const QString&) override {}
-    bool askYesNo(QWidget*, const QString&, const QString&, bool) override { return false; }
-    void error(QWidget*, const QString&) override {}
-
-  private:
-    QString path_;
-};
 
 double megabytes(double bytes) {
     return bytes / (1024.0 * 1024.0);
@@ -96,9 +68,9 @@ std::size_t cellTextBytes(const StringGrid& grid) {
 }
 
 void BM_WindowOpen(benchmark::State& state) {
-    application();
+    tarnwick::bench::offscreenApplication();
     const SyntheticFile& file = syntheticFile();
-    OpenAnswer dialogs(file.path);
+    tarnwick::bench::OpenAnswer dialogs(file.path);
     tarnwick::RealFileSystem disk;
     TForm1 form(dialogs, disk);
     form.show();

@@ -74,7 +74,7 @@ TEST_F(RawImport, FileOfTheListedSizeOverwritesTheDataInPlace) {
     EXPECT_EQ(outcome.refreshedRow->cell(colOffset), rows_[0].cell(colOffset));
 }
 
-// The spec'd version-9 example: a name of 5 bytes, "Fix Import" checked, an image whose length is
+// The version-9 example: a name of 5 bytes, "Fix Import" checked, an image whose length is
 // a multiple of 16, a file one byte longer than listed.
 TEST_F(RawImport, LayoutBAppendsNameAlignmentLengthDataAndTrailingZeros) {
     open(9);
