@@ -7,6 +7,7 @@
 #include "app/imaging/ArgbImage.h"
 #include "assets/FileSystem.h"
 #include "assets/ObjectRow.h"
+#include "export/ExtractedFiles.h"
 #include "export/Extraction.h"
 #include "export/TextureConverter.h"
 
@@ -112,6 +113,8 @@ class TForm1 : public QWidget {
     int32_t dataOffset = 0;
     std::string assetsBaseName;           // file name without folder and last extension, UTF-8
     std::filesystem::path assetsFileName; // full path of the opened file
+    // Where each row was last extracted to since the file was opened; the imports read those files.
+    tarnwick::ExtractedFiles extractedFiles;
 
     // --- State of the whole run.
     std::filesystem::path appFolder; // the program's folder, ending in a separator

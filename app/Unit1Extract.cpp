@@ -31,7 +31,8 @@ QString textOf(std::string_view text) {
 
 tarnwick::RowTexts rowTextsAt(const StringGrid& grid, int row) {
     return {grid.cell(tarnwick::colFilename, row), grid.cell(tarnwick::colOffset, row),
-            grid.cell(tarnwick::colSize, row), grid.cell(tarnwick::colType, row)};
+            grid.cell(tarnwick::colSize, row), grid.cell(tarnwick::colType, row),
+            grid.cell(tarnwick::colNumber, row)};
 }
 
 // Log lines go to the log; a message (an unsupported texture format) is a message box.
@@ -45,7 +46,7 @@ tarnwick::ExtractionContext extractionContext(TForm1& form, tarnwick::OutputFold
     return {form.assetsStream,
             versionCaption,
             {form.CheckBox1->isChecked(), form.CheckBox2->isChecked(), form.chk3->isChecked()},
-            {std::move(folder), form.disk, extractionSink(form)}};
+            {std::move(folder), form.disk, extractionSink(form), &form.extractedFiles}};
 }
 
 } // namespace
@@ -134,7 +135,8 @@ void TForm1::ExtractThisFileResS1Click() {
     const int row = SG->row();
     try {
         const std::string written = tarnwick::extractFromResS(
-            {outputFolder(), disk, extractionSink(*this)}, rowTextsAt(*SG, row), assetsFileName);
+            {outputFolder(), disk, extractionSink(*this), &extractedFiles}, rowTextsAt(*SG, row),
+            assetsFileName);
         SG->setCell(tarnwick::colFilename, row, written);
     } catch (const std::exception& error) {
         dialogs.error(this, textOf(error.what()));

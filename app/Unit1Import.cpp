@@ -6,6 +6,7 @@
 #include "QtPaths.h"
 
 #include "import/DdsRows.h"
+#include "import/ImportFiles.h"
 #include "import/RawImport.h"
 #include "import/Save.h"
 
@@ -21,6 +22,25 @@ namespace {
 QString textOf(std::string_view text) {
     return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
 }
+
+// The number and FILENAME cells of the list's rows below the header.
+class GridFilenames : public tarnwick::ListedFilenames {
+  public:
+    explicit GridFilenames(const StringGrid& grid) : grid_(grid) {}
+    std::size_t rowCount() const override {
+        return static_cast<std::size_t>(grid_.rowCount() - grid_.fixedRows());
+    }
+    std::string number(std::size_t row) const override {
+        return grid_.cell(tarnwick::colNumber, gridRow(row));
+    }
+    std::string filename(std::size_t row) const override {
+        return grid_.cell(tarnwick::colFilename, gridRow(row));
+    }
+
+  private:
+    int gridRow(std::size_t row) const { return grid_.fixedRows() + static_cast<int>(row); }
+    const StringGrid& grid_;
+};
 
 } // namespace
 
@@ -40,9 +60,11 @@ void TForm1::ImportThisFile1Click() {
     std::vector<tarnwick::RowCells> rows;
     for (const int32_t row : tarnwick::chosenRows(selected.top, selected.bottom, SG->row()))
         rows.push_back(rowCells(row));
+    const GridFilenames listed(*SG);
     const tarnwick::DdsCommandReport report = tarnwick::importFromDdsRows(
         assetsStream, rows, outputFolder(), Label4->text().toStdString(),
-        {chk1->isChecked(), rb1->isChecked()}, disk);
+        {chk1->isChecked(), rb1->isChecked()}, disk,
+        {extractedFiles, listed, tarnwick::extractRowRemedy});
     if (!report.showDone()) {
         dialogs.error(this, textOf(report.cellError));
         return;
@@ -60,14 +82,15 @@ void TForm1::ImportThisFile1Click() {
 
 // A failure is one log line and changes nothing. On success the row shows the object as the
 // table now describes it (a rebuilt object has a new offset and size), so that extracting or
-// importing the row again reaches the new data. The FILENAME stays: it names the file the user
-// edits and imports from, even where the new text would give the object another extension.
+// importing the row again reaches the new data; its FILENAME stays.
 void TForm1::ImportThisFilefromLANG1Click() {
     if (commandRunning_)
         return;
     const int row = SG->row();
+    const GridFilenames listed(*SG);
     const tarnwick::RawImportOutcome outcome = tarnwick::importFromOriginalFormat(
-        assetsStream, rowCells(row), outputFolder(), {chk2->isChecked()}, disk);
+        assetsStream, rowCells(row), outputFolder(), {chk2->isChecked()}, disk,
+        {extractedFiles, listed, tarnwick::extractRowRemedy});
     if (!outcome.succeeded) {
         addLogLine(outcome.logLine);
         return;
@@ -75,8 +98,7 @@ void TForm1::ImportThisFilefromLANG1Click() {
     if (!outcome.fileSizeText.empty())
         setLabel(Label2, textOf(outcome.fileSizeText));
     for (int column = tarnwick::colNumber; column <= tarnwick::colMagic; ++column)
-        if (column != tarnwick::colFilename)
-            SG->setCell(column, row, outcome.refreshedRow->cell(column));
+        SG->setCell(column, row, outcome.refreshedRow->cell(column));
     Button3->setEnabled(true);
     dialogs.message(this, textOf(outcome.message));
 }

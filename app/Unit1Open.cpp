@@ -99,6 +99,7 @@ QString TForm1::listAssetsFile(const QString& fileName) {
 QString TForm1::loadAssetsFile(const QString& fileName) {
     assetsStream.clear();
     assetsStream.shrink_to_fit();
+    extractedFiles.clear();
     try {
         assetsStream = disk.readFile(toPath(fileName));
     } catch (const std::exception& error) {

@@ -8,6 +8,10 @@
 #include <limits>
 #include <memory>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 namespace tarnwick {
 
 namespace {
@@ -84,6 +88,41 @@ void RealFileSystem::removeFile(const std::filesystem::path& path) {
     std::filesystem::remove(path, error);
     if (error)
         throw FileIoError("Cannot remove file \"" + path.string() + "\": " + error.message());
+}
+
+std::filesystem::path RealFileSystem::followLinks(const std::filesystem::path& path) {
+    // The limit the system itself puts on links followed while resolving one name.
+    constexpr int maximumLinks = 40;
+    std::filesystem::path current = path;
+    for (int followed = 0; followed < maximumLinks; ++followed) {
+        std::error_code error;
+        if (!std::filesystem::is_symlink(current, error))
+            return current;
+        const std::filesystem::path next = std::filesystem::read_symlink(current, error);
+        if (error)
+            throw FileIoError("Cannot follow the link \"" + current.string() +
+                              "\": " + error.message());
+        current = next.is_absolute() ? next : current.parent_path() / next;
+    }
+    throw FileIoError("Cannot follow the link \"" + path.string() +
+                      "\": it leads through more than 40 links, probably in a circle");
+}
+
+bool RealFileSystem::mayWrite(const std::filesystem::path& path) {
+    return ::faccessat(AT_FDCWD, path.c_str(), W_OK, AT_EACCESS) == 0;
+}
+
+void RealFileSystem::copyPermissions(const std::filesystem::path& model,
+                                     const std::filesystem::path& file) {
+    struct stat status {};
+    errno = 0;
+    if (::stat(model.c_str(), &status) != 0)
+        throw FileIoError(failure("read the permissions of", model));
+    // Only a privileged process may give a file away; a group the user belongs to is allowed too.
+    if (::chown(file.c_str(), status.st_uid, status.st_gid) != 0)
+        static_cast<void>(::chown(file.c_str(), static_cast<uid_t>(-1), status.st_gid));
+    if (::chmod(file.c_str(), status.st_mode & 07777) != 0)
+        throw FileIoError(failure("set the permissions of", file));
 }
 
 } // namespace tarnwick

@@ -22,6 +22,14 @@ class FileSystem {
     virtual void replaceFile(const std::filesystem::path& from,
                              const std::filesystem::path& to) = 0;
     virtual void removeFile(const std::filesystem::path& path) = 0;
+    // The file `path` names once every symbolic link on the way is followed; `path` itself when
+    // it is no link. A link whose file does not exist yet gives the path it points to.
+    virtual std::filesystem::path followLinks(const std::filesystem::path& path) = 0;
+    // Whether the running process may write the existing file `path`.
+    virtual bool mayWrite(const std::filesystem::path& path) = 0;
+    // Gives `file` the permission bits of `model` and, where the process may, its owner and group.
+    virtual void copyPermissions(const std::filesystem::path& model,
+                                 const std::filesystem::path& file) = 0;
 };
 
 class RealFileSystem : public FileSystem {
@@ -32,6 +40,10 @@ class RealFileSystem : public FileSystem {
     void createFolders(const std::filesystem::path& path) override;
     void replaceFile(const std::filesystem::path& from, const std::filesystem::path& to) override;
     void removeFile(const std::filesystem::path& path) override;
+    std::filesystem::path followLinks(const std::filesystem::path& path) override;
+    bool mayWrite(const std::filesystem::path& path) override;
+    void copyPermissions(const std::filesystem::path& model,
+                         const std::filesystem::path& file) override;
 };
 
 } // namespace tarnwick

@@ -5,10 +5,13 @@
 #include "assets/FileSystem.h"
 #include "assets/ObjectRow.h"
 #include "cli/OpenedAssets.h"
+#include "export/ExtractedFiles.h"
 #include "import/DdsRows.h"
+#include "import/ImportFiles.h"
 #include "import/RawImport.h"
 #include "import/Save.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <optional>
 #include <sstream>
@@ -20,11 +23,17 @@ namespace tarnwick::cli {
 namespace {
 
 // One import as the window would run it: the DDS import on a set of rows, or the
-// original-format import on one row.
+// original-format import on one row; with the files the manifest names for some of them.
 struct ImportStep {
     bool dds = false;
     std::vector<int32_t> entries;
+    ExtractedFiles namedFiles;
 };
+
+// How a user of the command line makes an entry's file known.
+constexpr std::string_view nameFileRemedy =
+    "name its file in a third column of a --manifest line (the path its \"Extract:\" line "
+    "showed, such as NAME/Logo.tex_2)";
 
 struct ImportArguments {
     std::string file;
@@ -33,6 +42,7 @@ struct ImportArguments {
     std::vector<ImportStep> steps;
     DdsReverseOptions reverse;
     RawImportOptions raw;
+    bool force = false; // replace an existing OUT
 };
 
 // The opened file, its rows as the list shows them and where the edited files are read from.
@@ -43,9 +53,31 @@ struct ImportSession {
     OutputFolder folder;
 };
 
+// The text without blanks and tabs at either end.
+std::string_view trimmed(std::string_view text) {
+    const std::size_t first = text.find_first_not_of(" \t\r");
+    if (first == std::string_view::npos)
+        return {};
+    return text.substr(first, text.find_last_not_of(" \t\r") - first + 1);
+}
+
+// Adds one manifest line's import. Consecutive "dds" lines form one DDS import over their rows,
+// as a selection would, unless an entry comes again.
+void addManifestImport(std::vector<ImportStep>& steps, int32_t entry, bool dds,
+                       std::string_view file) {
+    const bool joins = dds && !steps.empty() && steps.back().dds &&
+                       std::find(steps.back().entries.begin(), steps.back().entries.end(), entry) ==
+                           steps.back().entries.end();
+    if (!joins)
+        steps.push_back({dds, {}, {}});
+    steps.back().entries.push_back(entry);
+    if (!file.empty())
+        steps.back().namedFiles.nameFile(std::to_string(entry), file);
+}
+
 // A manifest names one import per line: an entry number and "dds" or "raw", separated by blanks
-// or a tab; blank lines and lines starting with '#' are skipped. Consecutive "dds" lines form one
-// DDS import over those rows, as a selection would.
+// or a tab, and optionally the file to import for it, relative to DIR (the rest of the line);
+// without it the entry's FILENAME is read. Blank lines and lines starting with '#' are skipped.
 void takeManifest(const std::string& path, std::vector<ImportStep>& steps) {
     RealFileSystem disk;
     const std::vector<uint8_t> bytes = disk.readFile(path);
@@ -53,19 +85,17 @@ void takeManifest(const std::string& path, std::vector<ImportStep>& steps) {
     std::string line;
     for (int number = 1; std::getline(lines, line); ++number) {
         std::istringstream fields(line);
-        std::string entry, kind, extra;
-        fields >> entry >> kind >> extra;
+        std::string entry, kind;
+        fields >> entry >> kind;
         if (entry.empty() || entry.front() == '#')
             continue;
-        if ((kind != "dds" && kind != "raw") || !extra.empty())
+        if (kind != "dds" && kind != "raw")
             throw CellTextError(path + ", line " + std::to_string(number) +
-                                ": expected an entry number and \"dds\" or \"raw\"");
-        const int32_t value = parseCellInteger(entry);
-        const bool dds = kind == "dds";
-        if (dds && !steps.empty() && steps.back().dds)
-            steps.back().entries.push_back(value);
-        else
-            steps.push_back({dds, {value}});
+                                ": expected an entry number, \"dds\" or \"raw\", and "
+                                "optionally the file to import");
+        std::string rest;
+        std::getline(fields, rest);
+        addManifestImport(steps, parseCellInteger(entry), kind == "dds", trimmed(rest));
     }
 }
 
@@ -76,7 +106,7 @@ bool takeOption(std::string_view option, std::string_view value, ImportArguments
     else if (option == "--save")
         parsed.save = value;
     else if (option == "--dds" || option == "--raw") {
-        parsed.steps.push_back({option == "--dds", parseEntryList(value)});
+        parsed.steps.push_back({option == "--dds", parseEntryList(value), {}});
         if (!parsed.steps.back().dds && parsed.steps.back().entries.size() != 1)
             return false;
     } else if (option == "--manifest")
@@ -93,6 +123,8 @@ std::optional<ImportArguments> parseArguments(std::span<const std::string_view> 
     for (std::size_t i = 0; i < args.size(); ++i) {
         if (args[i] == "--no-fix-import")
             parsed.raw.fixImport = false;
+        else if (args[i] == "--force")
+            parsed.force = true;
         else if (!args[i].starts_with("--") && parsed.file.empty())
             parsed.file = args[i];
         else if (i + 1 >= args.size() || !takeOption(args[i], args[i + 1], parsed))
@@ -111,9 +143,10 @@ bool runDdsStep(ImportSession& session, const ImportStep& step, const ImportArgu
     std::vector<RowCells> rows;
     for (int32_t entry : step.entries)
         rows.push_back(rowOfEntry(session.rows, entry));
+    const RowCellsList listed(session.rows);
     const DdsCommandReport report =
         importFromDdsRows(session.opened.image, rows, session.folder, session.opened.versionCaption,
-                          args.reverse, session.disk);
+                          args.reverse, session.disk, {step.namedFiles, listed, nameFileRemedy});
     if (!report.showDone()) {
         streams.err << report.cellError << '\n';
         return false;
@@ -134,9 +167,10 @@ bool runDdsStep(ImportSession& session, const ImportStep& step, const ImportArgu
 bool runRawStep(ImportSession& session, const ImportStep& step, const ImportArguments& args,
                 CliStreams streams) {
     const int32_t entry = step.entries.front();
-    const RawImportOutcome outcome =
-        importFromOriginalFormat(session.opened.image, rowOfEntry(session.rows, entry),
-                                 session.folder, args.raw, session.disk);
+    const RowCellsList listed(session.rows);
+    const RawImportOutcome outcome = importFromOriginalFormat(
+        session.opened.image, rowOfEntry(session.rows, entry), session.folder, args.raw,
+        session.disk, {step.namedFiles, listed, nameFileRemedy});
     if (!outcome.succeeded) {
         streams.err << outcome.logLine << '\n';
         return false;
@@ -150,6 +184,11 @@ bool runRawStep(ImportSession& session, const ImportStep& step, const ImportArgu
 
 int importAndSave(const ImportArguments& args, CliStreams streams) {
     RealFileSystem disk;
+    if (!args.force && disk.exists(args.save)) {
+        streams.err << "Not saved: " << args.save
+                    << " already exists and is replaced only with --force; nothing was imported\n";
+        return exitFailed;
+    }
     OpenedAssets opened = openAssets(disk, args.file, streams.err);
     std::vector<RowCells> rows = allRows(opened, streams.err);
     const OutputFolder folder{args.out ? *args.out : programFolder(), opened.assetsBaseName};

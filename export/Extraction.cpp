@@ -51,6 +51,12 @@ std::string writeObjectFile(const ExtractionTarget& target, FolderMaker& folders
     return chosen;
 }
 
+void recordWritten(const ExtractionTarget& target, std::string_view number,
+                   std::string_view filename, std::string_view written) {
+    if (target.extracted)
+        target.extracted->remember(number, filename, written);
+}
+
 void convertFont(const ExtractionTarget& target, std::span<const uint8_t> bytes,
                  const std::string& relativePath) {
     const std::filesystem::path base = outputPath(target.folder, relativePath);
@@ -94,6 +100,7 @@ ObjectToExtract objectOfRow(const RowTexts& row) {
     object.size = parseCellInteger(row.size);
     object.offset = parseCellInteger(row.offset);
     object.relativePath = row.filename;
+    object.number = row.number;
     return object;
 }
 
@@ -104,6 +111,7 @@ std::string extractObject(const ExtractionContext& context, const ObjectToExtrac
     const std::span<const uint8_t> bytes = dataWindow(
         context.image, "the assets file", object.relativePath, object.offset, object.size);
     const std::string chosen = writeObjectFile(context.target, folders, object.relativePath, bytes);
+    recordWritten(context.target, object.number, object.relativePath, chosen);
     context.target.sink.log(extractLogLine(std::to_string(object.classId), object.offset,
                                            std::to_string(object.size), chosen));
     convertExtracted(context, bytes, object.classId, chosen);
@@ -114,7 +122,8 @@ std::string extractObject(const ExtractionContext& context, const ObjectToExtrac
 
 RowTexts rowTextsOf(const RowCells& cells) {
     return {std::string(cells.cell(colFilename)), std::string(cells.cell(colOffset)),
-            std::string(cells.cell(colSize)), std::string(cells.cell(colType))};
+            std::string(cells.cell(colSize)), std::string(cells.cell(colType)),
+            std::string(cells.cell(colNumber))};
 }
 
 std::string extractLogLine(std::string_view type, int32_t offset, std::string_view size,
@@ -157,6 +166,7 @@ std::string extractFromResS(const ExtractionTarget& target, const RowTexts& row,
         dataWindow(resS, resSPath.filename().string(), row.filename, offset, size);
     FolderMaker folders;
     const std::string chosen = writeObjectFile(target, folders, row.filename, bytes);
+    recordWritten(target, row.number, row.filename, chosen);
     target.sink.log(extractLogLine(row.type, offset, row.size, chosen));
     return chosen;
 }

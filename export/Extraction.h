@@ -2,6 +2,7 @@
 
 #include "assets/FileSystem.h"
 #include "assets/ObjectRow.h"
+#include "export/ExtractedFiles.h"
 #include "export/OutputPaths.h"
 
 #include <cstdint>
@@ -27,11 +28,13 @@ struct ExtractionSink {
     std::function<void(const std::string&)> message;
 };
 
-// The disk side of an extraction: the output folder, the file system and the sink.
+// The disk side of an extraction: the output folder, the file system and the sink, and where the
+// path written for each row is recorded for the imports (none: not recorded).
 struct ExtractionTarget {
     OutputFolder folder;
     FileSystem& fileSystem;
     ExtractionSink sink;
+    ExtractedFiles* extracted = nullptr;
 };
 
 struct ExtractionContext {
@@ -47,6 +50,7 @@ struct RowTexts {
     std::string offset;
     std::string size;
     std::string type;
+    std::string number = {}; // the entry number, under which the written path is recorded
 };
 
 RowTexts rowTextsOf(const RowCells& cells);
@@ -56,6 +60,7 @@ struct ObjectToExtract {
     int32_t offset = 0;
     int32_t size = 0;
     int32_t classId = 0;
+    std::string number = {}; // number cell
 };
 
 // "Extract:   TYPE=28 OFFSET=00001000 SIZE=43800 ->level1/Logo.tex"
@@ -64,8 +69,9 @@ std::string extractLogLine(std::string_view type, int32_t offset, std::string_vi
 
 // Extracts one object (the window's `log`): checks the path and the data window before writing
 // anything, creates the folders, picks a free name by the duplicate rule, writes the SIZE bytes
-// from OFFSET, logs the line, then hands a Texture2D or Font to its converter as the options say.
-// Returns the relative path written. Errors are exceptions whose message names the object.
+// from OFFSET, logs the line, records the path written for the row, then hands a Texture2D or
+// Font to its converter as the options say. Returns the relative path written. Errors are
+// exceptions whose message names the object.
 std::string extractObject(const ExtractionContext& context, const ObjectToExtract& object);
 
 // "Extract All": every row in list order, skipping rows with an empty FILENAME. The first error

@@ -85,8 +85,9 @@ void checkRebuilt(std::span<const uint8_t> before, std::vector<uint8_t>& image, 
     require(objectWindowProblem(entry, image.size()).empty(), "the rebuilt object is in the file");
     const ObjectRow shown = buildObjectRow(image, entry, folder.assetsBaseName);
     for (int c = 0; c < 7; ++c)
-        require(shown.cells.cell(c) == outcome.refreshedRow->cell(c),
-                "the refreshed row is the row the list builds");
+        require(outcome.refreshedRow->cell(c) ==
+                    (c == colFilename ? row.cell(c) : shown.cells.cell(c)),
+                "the refreshed row is the row the list builds, under the imported FILENAME");
 
     const RebuildLayout layout = rebuildLayoutFor(table.header.formatVersion);
     require(outcome.message == (layout == RebuildLayout::A ? "DONE (5)!" : "DONE!"),

@@ -9,6 +9,7 @@ namespace tarnwick {
 namespace {
 
 struct DdsRow {
+    std::string_view number;
     std::string_view filename;
     TextureWindow window;
 };
@@ -19,7 +20,8 @@ std::vector<DdsRow> readRows(std::span<const RowCells> rows) {
     read.reserve(rows.size());
     for (const RowCells& row : rows)
         read.push_back(
-            {row.cell(colFilename),
+            {row.cell(colNumber),
+             row.cell(colFilename),
              {parseCellInteger(row.cell(colOffset)), parseCellInteger(row.cell(colSize))}});
     return read;
 }
@@ -37,14 +39,17 @@ std::size_t layoutPixelStart(std::string_view versionCaption, std::span<const ui
 struct DdsSettings {
     std::string_view versionCaption;
     DdsReverseOptions options;
+    const ImportFiles& files;
 };
 
 DdsRowReport importRow(std::span<uint8_t> image, const DdsRow& row, const OutputFolder& folder,
                        DdsSettings settings, FileSystem& disk) {
+    std::string file(row.filename);
     try {
-        checkRelativePath(folder, row.filename);
-        const std::vector<uint8_t> tex = disk.readFile(outputPath(folder, row.filename));
-        const std::string ddsName = std::string(row.filename) + ".dds";
+        file = settings.files.relativePathOf(row.number, row.filename);
+        checkRelativePath(folder, file);
+        const std::vector<uint8_t> tex = disk.readFile(outputPath(folder, file));
+        const std::string ddsName = file + ".dds";
         const std::vector<uint8_t> dds = disk.readFile(outputPath(folder, ddsName));
         const DdsImportResult result =
             ImportFromDDS(image, tex, dds, row.window, settings.options,
@@ -53,8 +58,7 @@ DdsRowReport importRow(std::span<uint8_t> image, const DdsRow& row, const Output
             return {false, std::string(wrongSizeDdsMessage), {}};
         return {};
     } catch (const std::exception& failure) {
-        return {true, std::string(ddsRowErrorMessage),
-                std::string(row.filename) + ": " + failure.what()};
+        return {true, std::string(ddsRowErrorMessage), file + ": " + failure.what()};
     }
 }
 
@@ -71,7 +75,8 @@ std::vector<int32_t> chosenRows(int32_t selectionTop, int32_t selectionBottom, i
 
 DdsCommandReport importFromDdsRows(std::span<uint8_t> image, std::span<const RowCells> rows,
                                    const OutputFolder& folder, std::string_view versionCaption,
-                                   DdsReverseOptions options, FileSystem& disk) {
+                                   DdsReverseOptions options, FileSystem& disk,
+                                   const ImportFiles& files) {
     DdsCommandReport report;
     std::vector<DdsRow> read;
     try {
@@ -81,7 +86,8 @@ DdsCommandReport importFromDdsRows(std::span<uint8_t> image, std::span<const Row
         return report;
     }
     for (const DdsRow& row : read) {
-        report.rows.push_back(importRow(image, row, folder, {versionCaption, options}, disk));
+        report.rows.push_back(
+            importRow(image, row, folder, {versionCaption, options, files}, disk));
         report.enableSave = report.enableSave || !report.rows.back().failed;
     }
     return report;

@@ -4,6 +4,7 @@
 #include "assets/ObjectRow.h"
 #include "export/OutputPaths.h"
 #include "import/DdsImport.h"
+#include "import/ImportFiles.h"
 
 #include <cstdint>
 #include <span>
@@ -37,14 +38,16 @@ struct DdsCommandReport {
     bool showDone() const { return cellError.empty(); }
 };
 
-// Imports the DDS files of the given rows: for each, appFolder + FILENAME (the raw texture file)
-// and the same path + ".dds", both only from inside the assets file's folder, copied over the
+// Imports the DDS files of the given rows: for each, the raw texture file extraction wrote for the
+// row (appFolder + the path `files` gives, normally the FILENAME) and the same path + ".dds", both
+// only from inside the assets file's folder, copied over the
 // texture at the row's OFFSET and bounded by its SIZE. `versionCaption` is the version label's
 // caption ("Version: 4.6.1f1"), from which the converter took the texture's layout. The OFFSET and
 // SIZE cells of every row are read before any row is imported. A failing row leaves the image
 // unchanged and the others go on.
 DdsCommandReport importFromDdsRows(std::span<uint8_t> image, std::span<const RowCells> rows,
                                    const OutputFolder& folder, std::string_view versionCaption,
-                                   DdsReverseOptions options, FileSystem& disk);
+                                   DdsReverseOptions options, FileSystem& disk,
+                                   const ImportFiles& files = {});
 
 } // namespace tarnwick

@@ -32,11 +32,12 @@ struct RowRequest {
 };
 
 // Everything the import needs, read before the image is touched.
-RowRequest readRequest(const RowCells& row, const OutputFolder& folder, FileSystem& disk) {
-    const std::string_view filename = row.cell(colFilename);
-    checkRelativePath(folder, filename);
+RowRequest readRequest(const RowCells& row, const OutputFolder& folder, FileSystem& disk,
+                       const ImportFiles& files) {
+    const std::string file = files.relativePathOf(row.cell(colNumber), row.cell(colFilename));
+    checkRelativePath(folder, file);
     RowRequest request;
-    request.replacement = disk.readFile(outputPath(folder, filename));
+    request.replacement = disk.readFile(outputPath(folder, file));
     request.size = parseCellInteger(row.cell(colSize));
     request.offset = parseCellInteger(row.cell(colOffset));
     request.tablePosition = parseCellInteger(row.cell(colInfo));
@@ -134,6 +135,16 @@ void applyRebuild(std::vector<uint8_t>& image, const RowObject& object,
     putBE(image, 4, static_cast<uint32_t>(rebuilt.newImageSize));
 }
 
+// The row as the list shows it after the import: the object's new cells under the FILENAME it
+// had. The FILENAME names the file the user edits and imports from; new text that would give the
+// object another extension must not send a second import to another file.
+RowCells rowKeepingFilename(const RowCells& rebuilt, std::string_view filename) {
+    RowCells row;
+    for (int column = colNumber; column <= colMagic; ++column)
+        row.append(column == colFilename ? filename : rebuilt.cell(column));
+    return row;
+}
+
 RawImportOutcome doneOutcome(std::string_view message) {
     RawImportOutcome outcome;
     outcome.succeeded = true;
@@ -142,8 +153,9 @@ RawImportOutcome doneOutcome(std::string_view message) {
 }
 
 RawImportOutcome importRow(std::vector<uint8_t>& image, const RowCells& row,
-                           const OutputFolder& folder, RawImportOptions options, FileSystem& disk) {
-    const RowRequest request = readRequest(row, folder, disk);
+                           const OutputFolder& folder, RawImportOptions options, FileSystem& disk,
+                           const ImportFiles& files) {
+    const RowRequest request = readRequest(row, folder, disk, files);
     const RowObject object =
         findRowObject(image, request.tablePosition, request.offset, request.size);
     RawImportOutcome outcome;
@@ -164,10 +176,11 @@ RawImportOutcome importRow(std::vector<uint8_t>& image, const RowCells& row,
                                                          : rawImportDoneMessage);
         outcome.fileSizeText = "File Size: " + std::to_string(rebuilt.newImageSize);
     }
-    outcome.refreshedRow =
+    outcome.refreshedRow = rowKeepingFilename(
         buildObjectRow(image, decodeEntry(image, object.table, object.entry.entryIndex),
                        folder.assetsBaseName)
-            .cells;
+            .cells,
+        row.cell(colFilename));
     return outcome;
 }
 
@@ -175,9 +188,9 @@ RawImportOutcome importRow(std::vector<uint8_t>& image, const RowCells& row,
 
 RawImportOutcome importFromOriginalFormat(std::vector<uint8_t>& image, const RowCells& row,
                                           const OutputFolder& folder, RawImportOptions options,
-                                          FileSystem& disk) {
+                                          FileSystem& disk, const ImportFiles& files) {
     try {
-        return importRow(image, row, folder, options, disk);
+        return importRow(image, row, folder, options, disk, files);
     } catch (const std::exception& failure) {
         RawImportOutcome outcome;
         outcome.logLine = failureLogLine(failure);

@@ -23,10 +23,23 @@ namespace {
 
 void saveAssetsImage(FileSystem& disk, const std::filesystem::path& target,
                      std::span<const uint8_t> image) {
-    const std::filesystem::path temporary = saveTemporaryPath(target);
+    std::filesystem::path file;
+    try {
+        file = disk.followLinks(target);
+    } catch (const FileIoError& cause) {
+        saveFailed(target, cause);
+    }
+    const bool replacing = disk.exists(file);
+    if (replacing && !disk.mayWrite(file))
+        throw FileIoError("The assets file was not saved to \"" + target.string() +
+                          "\": you may not write the file \"" + file.string() +
+                          "\", so it is left as it is. Save under another name.");
+    const std::filesystem::path temporary = saveTemporaryPath(file);
     try {
         disk.writeFile(temporary, image);
-        disk.replaceFile(temporary, target);
+        if (replacing)
+            disk.copyPermissions(file, temporary);
+        disk.replaceFile(temporary, file);
     } catch (const FileIoError& cause) {
         try {
             if (disk.exists(temporary))

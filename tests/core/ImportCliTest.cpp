@@ -108,6 +108,86 @@ TEST_F(ImportCli, AnEntryOutsideTheListIsAnError) {
     EXPECT_FALSE(std::filesystem::exists(folder_ / "out.assets"));
 }
 
+// OUT is written only when it does not exist, or with --force; the opened file itself included.
+TEST_F(ImportCli, AnExistingOutputIsReplacedOnlyWithForce) {
+    writeText(folder_ / "app/level0/Intro.lang", "GAME two");
+    writeText(folder_ / "out.assets", "old");
+    CliRun result = run(file() + app() + " --raw 1" + save());
+    EXPECT_EQ(result.status, 1);
+    EXPECT_EQ(result.out, "");
+    EXPECT_EQ(result.err, "Not saved: " + (folder_ / "out.assets").string() +
+                              " already exists and is replaced only with --force; nothing was "
+                              "imported\n");
+    EXPECT_EQ(readText(folder_ / "out.assets"), "old");
+
+    result = run(file() + app() + " --raw 1 --save " + file());
+    EXPECT_EQ(result.status, 1);
+    EXPECT_EQ(readAll(folder_ / "level0.assets"), original_);
+
+    result = run(file() + app() + " --raw 1 --force" + save());
+    EXPECT_EQ(result.status, 0) << result.err;
+    EXPECT_EQ(result.out, "DONE!\nDONE!\n");
+    const std::vector<uint8_t> saved = readAll(folder_ / "out.assets");
+    const RowCells text =
+        buildObjectRow(saved, decodeEntry(saved, locateTable(saved), 1), "level0").cells;
+    EXPECT_EQ(std::string(saved.begin() + std::stoi(std::string(text.cell(colOffset))),
+                          saved.begin() + std::stoi(std::string(text.cell(colOffset))) + 8),
+              "GAME two");
+}
+
+// The rebuilt text would be listed as .xml; the row keeps its FILENAME, so the second import of
+// the entry reads the same file and writes it in place.
+TEST_F(ImportCli, ASecondImportOfTheSameEntryReadsTheSameFile) {
+    const std::string xml = "<?xml version=\"1.0\"?><text>GAME one</text>";
+    writeText(folder_ / "app/level0/Intro.lang", xml);
+    const CliRun result = run(file() + app() + " --raw 1 --raw 1" + save());
+    EXPECT_EQ(result.status, 0) << result.err;
+    const std::vector<uint8_t> saved = readAll(folder_ / "out.assets");
+    EXPECT_EQ(result.out,
+              "File Size: " + std::to_string(saved.size()) + "\nDONE (5)!\nDONE!\nDONE!\n");
+    const RowCells text =
+        buildObjectRow(saved, decodeEntry(saved, locateTable(saved), 1), "level0").cells;
+    EXPECT_EQ(text.cell(colFilename), "level0/Intro.xml");
+    EXPECT_EQ(text.cell(colSize), std::to_string(xml.size()));
+}
+
+// Two texts named "notes": extraction wrote notes.txt and notes.txt_2. Without being told which
+// is entry 2's, the import refuses; the manifest's third column names it.
+TEST_F(ImportCli, RowsSharingAFilenameNeedTheirFileNamedInTheManifest) {
+    const std::vector<uint8_t> shared = AssetsBuilder(15, "5.0.2f1")
+                                            .add(49, textAsset("notes", "first text"))
+                                            .add(49, textAsset("notes", "other text"))
+                                            .build()
+                                            .bytes;
+    writeAll(folder_ / "level1.assets", shared);
+    writeText(folder_ / "app/level1/notes.txt", "FIRST TEXT");
+    writeText(folder_ / "app/level1/notes.txt_2", "OTHER TEXT");
+    const std::string level1 = (folder_ / "level1.assets").string();
+
+    CliRun result = run(level1 + app() + " --raw 2" + save());
+    EXPECT_EQ(result.status, 1);
+    EXPECT_NE(result.err.find("The entries 1 and 2 share the FILENAME \"level1/notes.txt\""),
+              std::string::npos)
+        << result.err;
+    EXPECT_NE(result.err.find("name its file in a third column of a --manifest line"),
+              std::string::npos)
+        << result.err;
+    EXPECT_FALSE(std::filesystem::exists(folder_ / "out.assets"));
+
+    writeText(folder_ / "level1.tsv", "2 raw  level1/notes.txt_2 \n1\traw\tlevel1/notes.txt\n");
+    result = run(level1 + app() + " --manifest " + (folder_ / "level1.tsv").string() + save());
+    EXPECT_EQ(result.status, 0) << result.err;
+    const std::vector<uint8_t> saved = readAll(folder_ / "out.assets");
+    const TableLocation table = locateTable(saved);
+    for (int32_t entry : {1, 2}) {
+        const RowCells row =
+            buildObjectRow(saved, decodeEntry(saved, table, entry), "level1").cells;
+        const auto offset = static_cast<std::size_t>(std::stoul(std::string(row.cell(colOffset))));
+        EXPECT_EQ(std::string(saved.begin() + offset, saved.begin() + offset + 10),
+                  entry == 1 ? "FIRST TEXT" : "OTHER TEXT");
+    }
+}
+
 TEST_F(ImportCli, WrongArgumentsShowTheUsage) {
     for (const std::string& args :
          {file() + " --raw 1", file() + " --raw 1,2" + save(),

@@ -6,6 +6,8 @@
 
 #include <algorithm>
 #include <fstream>
+#include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 using namespace tarnwick;
@@ -99,6 +101,128 @@ TEST_F(SaveOnDisk, AFolderAsTargetIsAClearErrorAndStaysAsItWas) {
 TEST_F(SaveOnDisk, AMissingFolderIsAClearError) {
     EXPECT_THROW(saveAssetsImage(disk_, folder_ / "missing" / "out.assets", image_), FileIoError);
     EXPECT_EQ(filesInFolder(), std::vector<std::string>{});
+}
+
+// Saving over a link writes the file it points to, beside which the temporary file lies; the link
+// stays a link. A link whose file does not exist yet creates that file.
+TEST_F(SaveOnDisk, ALinkIsFollowedToTheFileItPointsTo) {
+    std::filesystem::create_directory(folder_ / "game");
+    writeAll(folder_ / "game" / "level0.assets", {1, 2, 3});
+    std::filesystem::create_symlink("game/level0.assets", folder_ / "link.assets");
+    std::filesystem::create_symlink("link.assets", folder_ / "second-link.assets");
+    std::filesystem::create_symlink(folder_ / "game" / "new.assets", folder_ / "dangling.assets");
+
+    saveAssetsImage(disk_, folder_ / "second-link.assets", image_);
+    saveAssetsImage(disk_, folder_ / "dangling.assets", image_);
+    EXPECT_TRUE(std::filesystem::is_symlink(folder_ / "link.assets"));
+    EXPECT_TRUE(std::filesystem::is_symlink(folder_ / "second-link.assets"));
+    EXPECT_TRUE(std::filesystem::is_symlink(folder_ / "dangling.assets"));
+    EXPECT_EQ(readAll(folder_ / "game" / "level0.assets"), image_);
+    EXPECT_EQ(readAll(folder_ / "game" / "new.assets"), image_);
+    EXPECT_EQ(filesInFolder(), (std::vector<std::string>{"dangling.assets", "game", "link.assets",
+                                                         "second-link.assets"}));
+}
+
+TEST_F(SaveOnDisk, ALinkInACircleIsAClearError) {
+    std::filesystem::create_symlink("b.assets", folder_ / "a.assets");
+    std::filesystem::create_symlink("a.assets", folder_ / "b.assets");
+    try {
+        saveAssetsImage(disk_, folder_ / "a.assets", image_);
+        FAIL() << "no error";
+    } catch (const FileIoError& error) {
+        EXPECT_NE(std::string(error.what()).find("more than 40 links"), std::string::npos)
+            << error.what();
+    }
+    EXPECT_EQ(filesInFolder(), (std::vector<std::string>{"a.assets", "b.assets"}));
+}
+
+mode_t modeOf(const std::filesystem::path& path) {
+    struct stat status {};
+    EXPECT_EQ(::stat(path.c_str(), &status), 0) << path;
+    return status.st_mode & 07777;
+}
+
+// The replaced file keeps its permissions, also when reached through a link, and its owner where
+// the process may give a file away.
+TEST_F(SaveOnDisk, AReplacedFileKeepsItsModeAndOwner) {
+    for (const mode_t mode : {mode_t{0600}, mode_t{0640}, mode_t{0751}}) {
+        SCOPED_TRACE(mode);
+        const std::filesystem::path target = folder_ / "level0.assets";
+        writeAll(target, {1});
+        ASSERT_EQ(::chmod(target.c_str(), mode), 0);
+        std::filesystem::remove(folder_ / "link");
+        std::filesystem::create_symlink("level0.assets", folder_ / "link");
+        saveAssetsImage(disk_, folder_ / "link", image_);
+        EXPECT_EQ(modeOf(target), mode);
+        EXPECT_EQ(readAll(target), image_);
+    }
+    if (::geteuid() != 0)
+        return;
+    const std::filesystem::path owned = folder_ / "owned.assets";
+    writeAll(owned, {1});
+    ASSERT_EQ(::chown(owned.c_str(), 65534, 65534), 0);
+    saveAssetsImage(disk_, owned, image_);
+    struct stat status {};
+    ASSERT_EQ(::stat(owned.c_str(), &status), 0);
+    EXPECT_EQ(status.st_uid, 65534u);
+    EXPECT_EQ(status.st_gid, 65534u);
+}
+
+// Saves as a user who may not write `target`: as "nobody" when the tests run as root (who may
+// write every file), else as the user himself. The exit status tells what happened: 0 saved,
+// 1 refused with the message that says why, 2 another error, 3 the user could not be changed.
+int saveAsAUserWhoMayNotWrite(const std::filesystem::path& target,
+                              const std::vector<uint8_t>& image) {
+    const auto save = [&] {
+        try {
+            RealFileSystem disk;
+            saveAssetsImage(disk, target, image);
+            return 0;
+        } catch (const FileIoError& error) {
+            return std::string(error.what()).find("you may not write") != std::string::npos ? 1 : 2;
+        }
+    };
+    if (::geteuid() != 0)
+        return save();
+    const pid_t child = ::fork();
+    if (child == 0) {
+        if (::setgid(65534) != 0 || ::setuid(65534) != 0)
+            ::_exit(3);
+        ::_exit(save());
+    }
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : 4;
+}
+
+// A read-only file in a folder the user may write: a rename would replace it, but the user may
+// not write the file, so the save refuses and the file stays.
+TEST_F(SaveOnDisk, AFileTheUserMayNotWriteIsRefused) {
+    const std::filesystem::path target = folder_ / "level0.assets";
+    writeAll(target, {1, 2, 3});
+    ASSERT_EQ(::chmod(target.c_str(), ::geteuid() == 0 ? 0644 : 0444), 0);
+    ASSERT_EQ(::chmod(folder_.c_str(), 0777), 0);
+    EXPECT_EQ(saveAsAUserWhoMayNotWrite(target, image_), 1);
+    EXPECT_EQ(readAll(target), (std::vector<uint8_t>{1, 2, 3}));
+    EXPECT_EQ(filesInFolder(), std::vector<std::string>{"level0.assets"});
+}
+
+TEST(SaveFaults, AFileTheProcessMayNotWriteIsRefusedBeforeAnythingIsWritten) {
+    MemoryFileSystem disk;
+    disk.put("/games/level0.assets", {1, 2});
+    disk.links["/games/link.assets"] = "level0.assets";
+    disk.readOnly.insert("/games/level0.assets");
+    try {
+        saveAssetsImage(disk, "/games/link.assets", std::vector<uint8_t>(8, 5));
+        FAIL() << "no error";
+    } catch (const FileIoError& error) {
+        EXPECT_EQ(std::string(error.what()),
+                  "The assets file was not saved to \"/games/link.assets\": you may not write the "
+                  "file \"/games/level0.assets\", so it is left as it is. Save under another "
+                  "name.");
+    }
+    EXPECT_EQ(disk.readFile("/games/level0.assets"), (std::vector<uint8_t>{1, 2}));
+    EXPECT_EQ(disk.files.size(), 1u);
 }
 
 // A full disk: the write fails half-way. The old target keeps every byte.
