@@ -226,20 +226,33 @@ const CliCommand extractCommand{
     "                     [--no-convert] [--legacy] [--no-font-fix]\n"
     "  Writes every object of each FILE (a folder stands for the asset files in it), or the\n"
     "  objects picked by --rows (entry numbers of one file, in that order), --class (class id)\n"
-    "  and --match (a shell pattern on the FILENAME text, e.g. '*.txt'), to\n"
-    "  DIR/NAME/..., NAME being FILE's name without extension, with the window's names, numbered\n"
-    "  copies and conversions, printing one \"Extract:\" line per object and \"DONE!\" at the "
-    "end.\n"
-    "  DIR defaults to the program's folder, as in the window. Textures are also written as\n"
-    "  DDS/PVR (--no-convert: not; --legacy: with the old converter), fonts as TrueType and a\n"
-    "  field dump (--no-font-fix: not). The first error stops the command (stderr, status 1).\n",
+    "  and --match (a shell pattern on the FILENAME text, e.g. '*.txt'), to DIR/NAME/..., NAME\n"
+    "  being FILE's name without extension, with the window's names and conversions, printing\n"
+    "  one \"Extract:\" line per object and \"DONE!\" at the end. DIR defaults to the program's\n"
+    "  folder, as in the window. A path already on disk gets a numbered copy (NAME/Logo.tex_2,\n"
+    "  up to _100); the \"Extract:\" line shows the path written, which is the file an import\n"
+    "  needs named for entries that share a FILENAME. Textures are also written as DDS/PVR\n"
+    "  (--no-convert: not; --legacy: with the old converter), fonts as TrueType and a field\n"
+    "  dump (--no-font-fix: not).\n"
+    "  Damage does not stop it: a file whose header or table is damaged, or an object that\n"
+    "  cannot be classified (\"N->ERROR\" and why, on stderr), is reported, every object that\n"
+    "  can be listed is still written, and the command goes on with the next object and file;\n"
+    "  the status is then 1. An object that cannot be written stops the whole command there\n"
+    "  (the reason on stderr, status 1, no \"DONE!\"; files written before stay, the objects\n"
+    "  and files after it are not extracted): its data lies outside the file, its OFFSET is a\n"
+    "  .resS one (\"resS: N\", see extract-ress), its path cannot be created, or _2 to _100\n"
+    "  are all taken.\n",
     runExtract};
 
 const CliCommand extractResSCommand{
     "extract-ress", "extract one entry's data from the .resS file",
     "tarnwick-cli extract-ress FILE --row N [--out DIR]\n"
-    "  Copies entry N's data out of FILE.resS to DIR/NAME/..., as \"Extract This File from\n"
-    "  resS-file\" does, and prints its \"Extract:\" line and \"DONE!\".\n",
+    "  Copies entry N's data out of FILE.resS (FILE's full name + \".resS\") to DIR/NAME/..., as\n"
+    "  \"Extract This File from resS-file\" does: from the offset its OFFSET cell shows after\n"
+    "  \"resS: \", SIZE bytes, with no conversion. A path already on disk gets a numbered copy\n"
+    "  (_2 ...). Prints the \"Extract:\" line, which shows the path written, and \"DONE!\".\n"
+    "  A missing FILE.resS, or data past its end, writes nothing (the reason on stderr,\n"
+    "  status 1); damage of FILE is reported on stderr and gives status 1 after the copy.\n",
     runExtractResS};
 
 const CliCommand tex2ddsCommand{
@@ -247,15 +260,20 @@ const CliCommand tex2ddsCommand{
     "tarnwick-cli tex2dds FILE.tex [--legacy]\n"
     "  Writes FILE.tex.dds (FILE.tex.pvr for PVRTC) as the \"TEX to DDS\" button does, reading "
     "the\n"
-    "  file in the 4.1 layout; --legacy uses the old converter. Prints \"DONE!\"; an unsupported\n"
-    "  format prints \"Error! Unsupport type!\" on stderr, writes nothing and gives status 1.\n",
+    "  file in the layout of version 4.1 (pixels from byte 56), and prints \"DONE!\"; --legacy\n"
+    "  uses the old converter, which writes a DDS file for every format code. A format the\n"
+    "  converter does not handle prints \"Error! Unsupport type!\" on stderr, writes nothing and\n"
+    "  gives status 1 (\"DONE!\" still follows, as in the window). A file too short for its\n"
+    "  fields or its pixels writes nothing (the reason on stderr, status 1, no \"DONE!\").\n",
     runTex2Dds};
 
 const CliCommand fileListCommand{
     "filelist", "write NAME.FileList.txt beside the assets file",
     "tarnwick-cli filelist FILE\n"
     "  Writes every object's FILENAME, one per line (CR LF), to NAME.FileList.txt in FILE's\n"
-    "  folder, as \"Save FileList in *.filelist.txt\" does, and prints where it went.\n",
+    "  folder, replacing an earlier list, as \"Save FileList in *.filelist.txt\" does, and\n"
+    "  prints where it went. An object that cannot be classified is listed all the same;\n"
+    "  damage goes to stderr and gives status 1.\n",
     runFileList};
 
 } // namespace tarnwick::cli

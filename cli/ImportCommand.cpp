@@ -234,19 +234,28 @@ int runImport(std::span<const std::string_view> args, CliStreams streams) {
 const CliCommand importCommand{
     "import", "import edited files into an assets file and save it",
     "tarnwick-cli import FILE [--out DIR] [--dds N,M-K] [--raw N] [--manifest M.tsv]\n"
-    "                    [--manual-reverse on|off] [--no-fix-import] --save OUT\n"
+    "                    [--manual-reverse on|off] [--no-fix-import] --save OUT [--force]\n"
     "  Runs the window's imports on the given entry numbers, in the order given, then saves the\n"
-    "  image to OUT. Files are read from DIR (default: the program's folder) at the entries'\n"
-    "  FILENAME paths, as the window does.\n"
+    "  image to OUT. Each entry's file is read from DIR (default: the program's folder) at its\n"
+    "  FILENAME path, as the window does, or at the path its manifest line names.\n"
     "    --dds LIST          \"Import from DDS\" on entries such as 3,7-9 (FILENAME and "
     "FILENAME.dds)\n"
     "    --raw N             \"Import from original-format\" on entry N\n"
-    "    --manifest M.tsv    the imports listed in M.tsv, one per line: entry number and \"dds\"\n"
-    "                        or \"raw\" (blank lines and lines starting with # are skipped)\n"
+    "    --manifest M.tsv    the imports listed in M.tsv, one per line: entry number, \"dds\" or\n"
+    "                        \"raw\", and optionally the file to read, relative to DIR (the rest\n"
+    "                        of the line, e.g. NAME/Logo.tex_2; for \"dds\" the raw texture file,\n"
+    "                        its .dds beside it); blank lines and lines starting with # are\n"
+    "                        skipped\n"
     "    --manual-reverse    \"Manual DDS reverse\" checked, with \"On\" or \"Off\"\n"
     "    --no-fix-import     \"Fix Import (test)\" unchecked\n"
-    "  Messages go to stdout, errors and failure log lines to stderr. If any import fails,\n"
-    "  OUT is not written and the exit status is 1.\n",
+    "    --force             replace OUT when it exists; without it an existing OUT (the input\n"
+    "                        file too) is refused before anything is imported (status 1)\n"
+    "  Entries that share a FILENAME get numbered files from extraction (NAME/x, NAME/x_2, ...):\n"
+    "  such an entry is imported only from the file its manifest line names, and refused\n"
+    "  otherwise. After a rebuild an entry keeps its FILENAME, so a later import of the same\n"
+    "  entry reads the same file. Messages go to stdout, errors and failure log lines to\n"
+    "  stderr. Every import is tried; if any fails, OUT is not written and the exit status is\n"
+    "  1. An entry number the file does not have stops the command at once (status 1).\n",
     runImport};
 
 } // namespace tarnwick::cli

@@ -109,7 +109,9 @@ const CliCommand infoCommand{
     "tarnwick-cli info FILE|FOLDER...\n"
     "  Prints the four File Info texts (File Size, BIAS, Version, Files) and the line\n"
     "  \"NAME -> FILES=N\" that opening the file logs; a blank line between files. A folder\n"
-    "  stands for the asset files in it (*.assets, mainData, levelN). Damage goes to stderr.\n",
+    "  stands for the asset files in it (*.assets, mainData, levelN). A damaged or unreadable\n"
+    "  file is reported on stderr and gives status 1; the other files are shown all the same.\n"
+    "  A name that does not exist stops the command before anything is shown.\n",
     runInfo};
 
 const CliCommand listCommand{
@@ -119,7 +121,9 @@ const CliCommand listCommand{
     "  SIZE, TYPE, INFO, MAGIC, as the window's list shows them. With several files every line\n"
     "  starts with the file's path. --csv writes CSV with a FILE column; --json an array of\n"
     "  {\"file\", \"rows\"} objects. An object that cannot be classified is still listed;\n"
-    "  \"N->ERROR\" and the reason go to stderr.\n",
+    "  \"N->ERROR\" and the reason go to stderr. A damaged or unreadable file is reported on\n"
+    "  stderr and gives status 1; the other files are listed all the same. A name that does\n"
+    "  not exist stops the command before anything is listed.\n",
     runList};
 
 } // namespace tarnwick::cli

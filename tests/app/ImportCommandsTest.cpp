@@ -257,6 +257,58 @@ class ImportCommandsTest : public QObject {
         QCOMPARE(form.assetsStream, built.bytes);
     }
 
+    // Two textures and two texts share their FILENAMEs, so extraction numbers the second of each.
+    // Each import reads the file written for its own row; once the file is opened again, which
+    // file is whose is not known and the rows are refused, their FILENAME files notwithstanding.
+    void rowsSharingAFilename() {
+        const BuiltAssets built = AssetsBuilder(9, "4.6.1f1")
+                                      .add(28, texture("logs", argb32(logoPixels)))
+                                      .add(28, texture("logs", argb32(std::vector<uint8_t>(16, 7))))
+                                      .add(49, textAsset("notes", "first text"))
+                                      .add(49, textAsset("notes", "other text"))
+                                      .build();
+        CommandWindow window;
+        TForm1& form = window.form;
+        const QString opened = window.write("level0.assets", built.bytes);
+        window.open(opened);
+        form.Button2->click();
+        QVERIFY(window.hasAppFile("level0/logs.tex_2.dds"));
+        QVERIFY(window.hasAppFile("level0/notes.txt_2"));
+        const std::vector<uint8_t> edited{16, 15, 14, 13, 12, 11, 10, 9, 8, 7, 6, 5, 4, 3, 2, 1};
+        window.putAppFile("level0/logs.tex_2.dds",
+                          tarnwick::convertTexture(textureData(argb32(edited)), {4, 6}).bytes);
+        window.putAppFile("level0/notes.txt_2", textBytes("OTHER TEXT"));
+        window.dialogs.messages.clear();
+
+        form.SG->setRow(2);
+        form.ImportThisFile1->trigger();
+        form.SG->setRow(4);
+        form.ImportThisFilefromLANG1->trigger();
+        QCOMPARE(window.dialogs.messages, (QStringList{"DONE!", "DONE!"}));
+        const auto offsetOf = [&](int row) { return window.cell(2, row).toULongLong(); };
+        QCOMPARE(slice(form.assetsStream, offsetOf(2) + 56, 16), edited);
+        QCOMPARE(slice(form.assetsStream, offsetOf(1) + 56, 16), logoPixels);
+        QCOMPARE(slice(form.assetsStream, offsetOf(4), 10), textBytes("OTHER TEXT"));
+        QCOMPARE(slice(form.assetsStream, offsetOf(3), 10), textBytes("first text"));
+
+        window.open(opened);
+        window.dialogs.messages.clear();
+        form.SG->setRow(2);
+        form.ImportThisFile1->trigger();
+        QCOMPARE(window.dialogs.messages, (QStringList{"ERROR!", "DONE!"}));
+        QVERIFY2(window.log().last().startsWith("level0/logs.tex: The entries 1 and 2 share the "
+                                                "FILENAME \"level0/logs.tex\""),
+                 qPrintable(window.log().last()));
+        form.SG->setRow(4);
+        form.ImportThisFilefromLANG1->trigger();
+        QVERIFY2(window.log().last().contains("The entries 3 and 4 share the FILENAME "
+                                              "\"level0/notes.txt\"") &&
+                     window.log().last().contains("To import it, extract the entry"),
+                 qPrintable(window.log().last()));
+        QCOMPARE(form.assetsStream, built.bytes);
+        QVERIFY(!form.Button3->isEnabled());
+    }
+
     // Cancel writes nothing; a new name is written without a question; an existing file is
     // replaced only on Yes; saving leaves the button enabled; the opened file itself can be the
     // target.
