@@ -2,7 +2,8 @@
 
 #include "assets/AssetsErrors.h"
 
-#include <vector>
+#include <algorithm>
+#include <functional>
 
 namespace tarnwick {
 
@@ -15,15 +16,6 @@ std::string RowCellsList::filename(std::size_t row) const {
 }
 
 namespace {
-
-// The entry numbers of every row whose FILENAME is `filename`, in list order.
-std::vector<std::string> rowsNamed(const ListedFilenames& list, std::string_view filename) {
-    std::vector<std::string> numbers;
-    for (std::size_t row = 0; row < list.rowCount(); ++row)
-        if (list.filename(row) == filename)
-            numbers.push_back(list.number(row));
-    return numbers;
-}
 
 // "3, 7 and 12"
 std::string joined(const std::vector<std::string>& numbers) {
@@ -38,12 +30,32 @@ std::string joined(const std::vector<std::string>& numbers) {
 
 } // namespace
 
+// The entry numbers of every row whose FILENAME is `filename`, in list order.
+std::vector<std::string> ImportFiles::rowsNamed(std::string_view filename) const {
+    const std::hash<std::string_view> hash;
+    if (!listRead_) {
+        rowsByName_.reserve(list_->rowCount());
+        for (std::size_t row = 0; row < list_->rowCount(); ++row)
+            rowsByName_.emplace_back(hash(list_->filename(row)), row);
+        std::sort(rowsByName_.begin(), rowsByName_.end());
+        listRead_ = true;
+    }
+    const auto [first, last] = std::equal_range(
+        rowsByName_.begin(), rowsByName_.end(), std::pair{hash(filename), std::size_t{0}},
+        [](const auto& a, const auto& b) { return a.first < b.first; });
+    std::vector<std::string> numbers;
+    for (auto candidate = first; candidate != last; ++candidate)
+        if (list_->filename(candidate->second) == filename)
+            numbers.push_back(list_->number(candidate->second));
+    return numbers;
+}
+
 std::string ImportFiles::relativePathOf(std::string_view number, std::string_view filename) const {
     if (extracted_ == nullptr || filename.empty())
         return std::string(filename);
     if (std::optional<std::string> written = extracted_->find(number, filename))
         return *std::move(written);
-    const std::vector<std::string> sharing = rowsNamed(*list_, filename);
+    const std::vector<std::string> sharing = rowsNamed(filename);
     if (sharing.size() <= 1)
         return std::string(filename);
     throw CellTextError("The entries " + joined(sharing) + " share the FILENAME \"" +

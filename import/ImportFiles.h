@@ -7,6 +7,8 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 namespace tarnwick {
 
@@ -51,9 +53,15 @@ class ImportFiles {
     std::string relativePathOf(std::string_view number, std::string_view filename) const;
 
   private:
+    std::vector<std::string> rowsNamed(std::string_view filename) const;
+
     const ExtractedFiles* extracted_ = nullptr;
     const ListedFilenames* list_ = nullptr;
     std::string_view remedy_;
+    // Every row as (hash of its FILENAME, row), sorted: made at the first question about a
+    // FILENAME, so that a command over many rows reads the list once, not once per row.
+    mutable std::vector<std::pair<std::size_t, std::size_t>> rowsByName_;
+    mutable bool listRead_ = false;
 };
 
 // How a user of the window makes an entry's file known.
