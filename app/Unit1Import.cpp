@@ -51,8 +51,9 @@ tarnwick::RowCells TForm1::rowCells(int row) const {
     return cells;
 }
 
-// Each row's message box in row order, the reason of a failed row in the log, then "DONE!". A
-// cell that is not a number stops the command before any row is imported.
+// Each row reads the files extraction last wrote for it. Each row's message box in row order, the
+// reason of a failed row in the log, then "DONE!". A cell that is not a number stops the command
+// before any row is imported.
 void TForm1::ImportThisFile1Click() {
     if (commandRunning_)
         return;
@@ -80,9 +81,10 @@ void TForm1::ImportThisFile1Click() {
     dialogs.message(this, textOf(tarnwick::ddsImportDoneMessage));
 }
 
-// A failure is one log line and changes nothing. On success the row shows the object as the
-// table now describes it (a rebuilt object has a new offset and size), so that extracting or
-// importing the row again reaches the new data; its FILENAME stays.
+// The row reads the file extraction last wrote for it. A failure is one log line and changes
+// nothing. On success the row shows the object as the table now describes it (a rebuilt object
+// has a new offset and size), so that extracting or importing the row again reaches the new data;
+// its FILENAME stays.
 void TForm1::ImportThisFilefromLANG1Click() {
     if (commandRunning_)
         return;
@@ -103,8 +105,9 @@ void TForm1::ImportThisFilefromLANG1Click() {
     dialogs.message(this, textOf(outcome.message));
 }
 
-// An existing file is replaced only after the question is answered Yes. A failed save leaves the
-// file that was there and the image in memory as they were, so the image can be saved elsewhere.
+// An existing file is replaced only after the question is answered Yes; a link is followed to the
+// file it points to. A failed or refused save leaves the file that was there and the image in
+// memory as they were, so the image can be saved elsewhere.
 void TForm1::Button3Click() {
     if (commandRunning_)
         return;
