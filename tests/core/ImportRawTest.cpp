@@ -248,3 +248,88 @@ TEST(RawImportShortLength, ATextWhoseLengthFieldCountsFourLessNeedsFourBytes) {
 }
 
 } // namespace
+
+namespace {
+
+// "Fix Import (test)" unchecked: the MAGIC table decides the zero bytes after the name, which can
+// differ from what the reader skips. Such a rebuild is refused; where they agree it goes through.
+struct MisalignedCase {
+    const char* what;
+    int32_t classId;
+    std::vector<uint8_t> object;
+    std::string replacement;
+    bool refused;
+};
+
+void PrintTo(const MisalignedCase& c, std::ostream* out) {
+    *out << c.what;
+}
+
+class RawImportAlignment : public ::testing::TestWithParam<MisalignedCase> {};
+
+std::string conversation(std::size_t length) {
+    std::string text = "<conversation>";
+    text.resize(length, 'x');
+    return text;
+}
+
+TEST_P(RawImportAlignment, RebuiltObjectMustReadBackAsTheImportedFile) {
+    const MisalignedCase& c = GetParam();
+    std::vector<uint8_t> image = AssetsBuilder(9, "3.5.0f5").add(c.classId, c.object).build().bytes;
+    const std::vector<RowCells> rows = listRows(image);
+    MemoryFileSystem disk;
+    disk.put("/app/" + std::string(rows[0].cell(colFilename)), bytesOf(c.replacement));
+    const std::vector<uint8_t> before = image;
+
+    const RawImportOutcome outcome =
+        importFromOriginalFormat(image, rows[0], folder, {false}, disk);
+
+    if (c.refused) {
+        EXPECT_FALSE(outcome.succeeded);
+        EXPECT_TRUE(outcome.logLine.starts_with(
+            "UnsupportedFormatError поднята ошибка, с сообщением : entry 1: the rebuilt object "
+            "would not read back as the imported file"))
+            << outcome.logLine;
+        EXPECT_EQ(image, before);
+        return;
+    }
+    ASSERT_TRUE(outcome.succeeded) << outcome.logLine;
+    const RowCells reread = listRows(image)[0];
+    EXPECT_EQ(reread.cell(colSize), std::to_string(c.replacement.size()));
+    const auto offset = static_cast<std::size_t>(std::stoi(std::string(reread.cell(colOffset))));
+    EXPECT_EQ(std::string(image.begin() + static_cast<std::ptrdiff_t>(offset),
+                          image.begin() + static_cast<std::ptrdiff_t>(offset) +
+                              static_cast<std::ptrdiff_t>(c.replacement.size())),
+              c.replacement);
+}
+
+std::string textureFile(std::size_t pixelBytes) {
+    const std::vector<uint8_t> data =
+        textureData({4, 4, 4, 0, std::vector<uint8_t>(pixelBytes, 0x5A), 56});
+    return std::string(data.begin(), data.end());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, RawImportAlignment,
+    ::testing::Values(
+        // An empty MAGIC writes one zero byte after the 4-byte name; the reader expects none.
+        MisalignedCase{"texture named Logo", 28,
+                       texture("Logo", {4, 4, 4, 0, std::vector<uint8_t>(64, 1), 56}),
+                       textureFile(68), true},
+        // MAGIC 6E6F633C writes three zero bytes after the 4-byte name.
+        MisalignedCase{"256-byte conversation named Talk", 49, textAsset("Talk", conversation(200)),
+                       conversation(256), true},
+        // A 1-byte name needs exactly the three zero bytes of MAGIC 6E6F633C.
+        MisalignedCase{"256-byte conversation named T", 49, textAsset("T", conversation(200)),
+                       conversation(256), false},
+        // A 3-byte name needs the one zero byte of an ordinary text.
+        MisalignedCase{"text named Abc", 49, textAsset("Abc", "plain words"), "plain words, longer",
+                       false}),
+    [](const auto& info) {
+        std::string name = info.param.what;
+        std::replace_if(
+            name.begin(), name.end(), [](char c) { return !std::isalnum(c); }, '_');
+        return name;
+    });
+
+} // namespace
