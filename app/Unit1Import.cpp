@@ -41,8 +41,8 @@ void TForm1::ImportThisFile1Click() {
     for (const int32_t row : tarnwick::chosenRows(selected.top, selected.bottom, SG->row()))
         rows.push_back(rowCells(row));
     const tarnwick::DdsCommandReport report = tarnwick::importFromDdsRows(
-        assetsStream, rows, outputFolder(), Label4->text().toStdString(),
-        {chk1->isChecked(), rb1->isChecked()}, disk);
+        assetsStream, rows, outputFolder(), versionCaption, {chk1->isChecked(), rb1->isChecked()},
+        disk, tarnwick::argb4444OrderFor(targetPlatform));
     if (!report.showDone()) {
         dialogs.error(this, textOf(report.cellError));
         return;

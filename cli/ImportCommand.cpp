@@ -111,9 +111,9 @@ bool runDdsStep(ImportSession& session, const ImportStep& step, const ImportArgu
     std::vector<RowCells> rows;
     for (int32_t entry : step.entries)
         rows.push_back(rowOfEntry(session.rows, entry));
-    const DdsCommandReport report =
-        importFromDdsRows(session.opened.image, rows, session.folder, session.opened.versionCaption,
-                          args.reverse, session.disk);
+    const DdsCommandReport report = importFromDdsRows(
+        session.opened.image, rows, session.folder, session.opened.versionCaption, args.reverse,
+        session.disk, argb4444OrderFor(session.opened.table.header.targetPlatform));
     if (!report.showDone()) {
         streams.err << report.cellError << '\n';
         return false;

@@ -37,6 +37,7 @@ std::size_t layoutPixelStart(std::string_view versionCaption, std::span<const ui
 struct DdsSettings {
     std::string_view versionCaption;
     DdsReverseOptions options;
+    Argb4444Order argb4444;
 };
 
 DdsRowReport importRow(std::span<uint8_t> image, const DdsRow& row, const OutputFolder& folder,
@@ -48,7 +49,7 @@ DdsRowReport importRow(std::span<uint8_t> image, const DdsRow& row, const Output
         const std::vector<uint8_t> dds = disk.readFile(outputPath(folder, ddsName));
         const DdsImportResult result =
             ImportFromDDS(image, tex, dds, row.window, settings.options,
-                          layoutPixelStart(settings.versionCaption, tex));
+                          layoutPixelStart(settings.versionCaption, tex), settings.argb4444);
         if (result == DdsImportResult::WrongSize)
             return {false, std::string(wrongSizeDdsMessage), {}};
         return {};
@@ -71,7 +72,8 @@ std::vector<int32_t> chosenRows(int32_t selectionTop, int32_t selectionBottom, i
 
 DdsCommandReport importFromDdsRows(std::span<uint8_t> image, std::span<const RowCells> rows,
                                    const OutputFolder& folder, std::string_view versionCaption,
-                                   DdsReverseOptions options, FileSystem& disk) {
+                                   DdsReverseOptions options, FileSystem& disk,
+                                   Argb4444Order argb4444) {
     DdsCommandReport report;
     std::vector<DdsRow> read;
     try {
@@ -81,7 +83,8 @@ DdsCommandReport importFromDdsRows(std::span<uint8_t> image, std::span<const Row
         return report;
     }
     for (const DdsRow& row : read) {
-        report.rows.push_back(importRow(image, row, folder, {versionCaption, options}, disk));
+        report.rows.push_back(
+            importRow(image, row, folder, {versionCaption, options, argb4444}, disk));
         report.enableSave = report.enableSave || !report.rows.back().failed;
     }
     return report;
