@@ -101,7 +101,7 @@ TEST(Argb4444Masks, BothConvertersWriteTheMasksOfTheFilesOrder) {
 
 // The texture data of a row of the real iOS resources file.
 std::span<const uint8_t> textureOfEntry(std::span<const uint8_t> image, int32_t entry) {
-    const RowCells row = listRows(image, "unity default resources")[std::size_t(entry) - 1];
+    const RowCells row = listRows(image, "v9_ios_default_resources")[std::size_t(entry) - 1];
     return image.subspan(static_cast<std::size_t>(parseCellInteger(row.cell(colOffset))),
                          static_cast<std::size_t>(parseCellInteger(row.cell(colSize))));
 }
