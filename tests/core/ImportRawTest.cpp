@@ -333,3 +333,37 @@ INSTANTIATE_TEST_SUITE_P(
     });
 
 } // namespace
+
+namespace {
+
+// The real iOS resources file: the texture "Soft" (entry 64) with one byte more. With "Fix Import
+// (test)" unchecked its 4-byte name would get one zero byte, and the texture would read back one
+// byte short with a wrong format; the import is refused. Checked, it reads back whole.
+TEST(RawImportRealFile, TextureRebuiltWithFixImportUncheckedIsRefused) {
+    RealFileSystem realDisk;
+    const std::vector<uint8_t> original =
+        realDisk.readFile(std::string(TARNWICK_REALFILES) + "/v9_ios_default_resources");
+    const RowCells row = listRows(original)[63];
+    ASSERT_EQ(row.cell(colFilename), "level0/Soft.tex");
+    const auto offset = static_cast<std::ptrdiff_t>(std::stoi(std::string(row.cell(colOffset))));
+    const auto size = static_cast<std::ptrdiff_t>(std::stoi(std::string(row.cell(colSize))));
+    std::vector<uint8_t> edited(original.begin() + offset, original.begin() + offset + size);
+    edited.push_back(0);
+    MemoryFileSystem disk;
+    disk.put("/app/level0/Soft.tex", edited);
+
+    std::vector<uint8_t> image = original;
+    const RawImportOutcome refused = importFromOriginalFormat(image, row, folder, {false}, disk);
+    EXPECT_FALSE(refused.succeeded);
+    EXPECT_NE(refused.logLine.find("would not read back as the imported file"), std::string::npos)
+        << refused.logLine;
+    EXPECT_EQ(image, original);
+
+    const RawImportOutcome done = importFromOriginalFormat(image, row, folder, {true}, disk);
+    ASSERT_TRUE(done.succeeded) << done.logLine;
+    const RowCells reread = listRows(image)[63];
+    EXPECT_EQ(reread.cell(colType), row.cell(colType));
+    EXPECT_EQ(reread.cell(colSize), std::to_string(edited.size()));
+}
+
+} // namespace
