@@ -115,6 +115,11 @@ class TForm1 : public QWidget {
     std::filesystem::path assetsFileName; // full path of the opened file
     // Where each row was last extracted to since the file was opened; the imports read those files.
     tarnwick::ExtractedFiles extractedFiles;
+    // The version caption the open put on the version label ("Version: 3.4.0f5"). The opened
+    // file's conversions, previews and imports take the texture layout from here, not from the
+    // label, which the stand-alone "TEX to DDS" sets to the version it converts in.
+    std::string versionCaption = "Version: ";
+    int32_t targetPlatform = tarnwick::noTargetPlatform; // the header's platform field
 
     // --- State of the whole run.
     std::filesystem::path appFolder; // the program's folder, ending in a separator

@@ -41,12 +41,12 @@ tarnwick::ExtractionSink extractionSink(TForm1& form) {
             [&form](const std::string& text) { form.dialogs.message(&form, textOf(text)); }};
 }
 
-tarnwick::ExtractionContext extractionContext(TForm1& form, tarnwick::OutputFolder folder,
-                                              std::string_view versionCaption) {
+tarnwick::ExtractionContext extractionContext(TForm1& form, tarnwick::OutputFolder folder) {
     return {form.assetsStream,
-            versionCaption,
+            form.versionCaption,
             {form.CheckBox1->isChecked(), form.CheckBox2->isChecked(), form.chk3->isChecked()},
-            {std::move(folder), form.disk, extractionSink(form), &form.extractedFiles}};
+            {std::move(folder), form.disk, extractionSink(form), &form.extractedFiles},
+            tarnwick::argb4444OrderFor(form.targetPlatform)};
 }
 
 } // namespace
@@ -99,12 +99,10 @@ void TForm1::ExtractThisFile1Click() {
 // happens. The first error ends the command in the error box. True when every row was extracted
 // and "DONE!" is due.
 bool TForm1::extractOneByOne(const std::vector<tarnwick::RowTexts>& rows, RowsExtraction extract) {
-    const std::string versionCaption = Label4->text().toStdString();
     std::optional<std::string> failure;
     {
         const CommandHold hold(*this);
-        const tarnwick::ExtractionContext context =
-            extractionContext(*this, outputFolder(), versionCaption);
+        const tarnwick::ExtractionContext context = extractionContext(*this, outputFolder());
         QElapsedTimer sinceEvents; // not started: the first object handles events at once
         try {
             for (const tarnwick::RowTexts& row : rows) {
@@ -146,7 +144,7 @@ void TForm1::ExtractThisFileResS1Click() {
 }
 
 // With "TEX to DDS test version" checked the version label shows the version whose layout a loose
-// .tex file is read in, and keeps showing it.
+// .tex file is read in, and keeps showing it; the opened file's own conversions keep its version.
 void TForm1::PDJXPButton1Click() {
     if (commandRunning_)
         return;

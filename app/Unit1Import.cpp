@@ -63,8 +63,8 @@ void TForm1::ImportThisFile1Click() {
         rows.push_back(rowCells(row));
     const GridFilenames listed(*SG);
     const tarnwick::DdsCommandReport report = tarnwick::importFromDdsRows(
-        assetsStream, rows, outputFolder(), Label4->text().toStdString(),
-        {chk1->isChecked(), rb1->isChecked()}, disk,
+        assetsStream, rows, outputFolder(), versionCaption, {chk1->isChecked(), rb1->isChecked()},
+        disk, tarnwick::argb4444OrderFor(targetPlatform),
         {extractedFiles, listed, tarnwick::extractRowRemedy});
     if (!report.showDone()) {
         dialogs.error(this, textOf(report.cellError));

@@ -80,7 +80,9 @@ QString TForm1::listAssetsFile(const QString& fileName) {
     const tarnwick::TableLocation table = tarnwick::locateTable(assetsStream);
     formatVersion = table.header.formatVersion;
     dataOffset = table.header.dataOffset;
+    targetPlatform = table.header.targetPlatform;
     const std::array<std::string, 4> info = tarnwick::fileInfoTexts(table);
+    versionCaption = info[2];
     setLabel(Label2, textOf(info[0]));
     setLabel(Label3, textOf(info[1]));
     setLabel(Label4, textOf(info[2]));
@@ -116,6 +118,8 @@ void TForm1::forgetOpenedFile() {
     assetsStream.shrink_to_fit();
     formatVersion = 0;
     dataOffset = 0;
+    versionCaption = "Version: ";
+    targetPlatform = tarnwick::noTargetPlatform;
     assetsBaseName.clear();
     assetsFileName.clear();
     setLabel(Label2, "File Size:");

@@ -124,9 +124,8 @@ void TForm1::SGClick() {
     previewDecoder->discard();
     try {
         const std::span<const uint8_t> object = textureOfRow(*SG, row, *size, assetsStream);
-        tarnwick::convertTexture(
-            object, tarnwick::textureVersionDigits(Label4->text().toStdString(), object),
-            previewConversion);
+        tarnwick::convertTexture(object, tarnwick::textureVersionDigits(versionCaption, object),
+                                 previewConversion, tarnwick::argb4444OrderFor(targetPlatform));
     } catch (const tarnwick::UnsupportedFormatError&) {
         dialogs.message(this, textOf(tarnwick::unsupportedTypeMessage));
         showUnsupported();

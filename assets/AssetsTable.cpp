@@ -22,6 +22,14 @@ bool readZeroTerminated(ByteReader& reader, std::string& text) {
     return false;
 }
 
+// The platform field right after the version string, in formats that have one. The reader stays
+// where it is, after the version string.
+void readTargetPlatform(const ByteReader& reader, AssetsHeader& header) {
+    ByteReader field = reader;
+    header.targetPlatform =
+        header.formatVersion >= 8 && field.canRead(4) ? field.readI32LE() : noTargetPlatform;
+}
+
 AssetsHeader readHeader(ByteReader& reader, std::vector<std::string>& problems) {
     AssetsHeader header;
     if (reader.size() < 20) {
@@ -36,6 +44,7 @@ AssetsHeader readHeader(ByteReader& reader, std::vector<std::string>& problems) 
     reader.seek(20);
     if (!readZeroTerminated(reader, header.versionString))
         problems.push_back("the version string at position 20 has no terminating zero byte");
+    readTargetPlatform(reader, header);
     return header;
 }
 
@@ -72,15 +81,20 @@ void locateAfterTypeList(ByteReader& reader, TableLocation& table) {
 
 // Files with the metadata at the end keep their version string there, after an endianness byte;
 // the header has no room for it and position 20 already holds object data.
+// The platform field follows the version string there.
 void readTrailingVersionString(std::span<const uint8_t> image, int64_t metadataStart,
                                AssetsHeader& header) {
+    header.targetPlatform = noTargetPlatform;
     if (metadataStart < 0 || metadataStart + 21 > static_cast<int64_t>(image.size()))
         return;
     ByteReader reader(image.first(static_cast<std::size_t>(metadataStart) + 21),
                       static_cast<std::size_t>(metadataStart) + 1);
     std::string stored;
-    if (readZeroTerminated(reader, stored))
-        header.versionString = std::move(stored);
+    if (!readZeroTerminated(reader, stored))
+        return;
+    header.versionString = std::move(stored);
+    ByteReader rest(image, reader.position());
+    readTargetPlatform(rest, header);
 }
 
 void limitToReadableEntries(std::size_t imageSize, TableLocation& table) {

@@ -8,6 +8,9 @@
 
 namespace tarnwick {
 
+// The platform field of a file whose format has none (before format 8) or whose field is missing.
+inline constexpr int32_t noTargetPlatform = -1;
+
 // Header values; the dwords are big-endian in the file.
 struct AssetsHeader {
     int32_t metadataSize = 0;
@@ -15,6 +18,9 @@ struct AssetsHeader {
     int32_t formatVersion = 0;
     int32_t dataOffset = 0;
     std::string versionString;
+    // The platform the file was built for (9 for iOS): from format 8 on the 32-bit field after
+    // the version string.
+    int32_t targetPlatform = noTargetPlatform;
 };
 
 enum class TableLayout { Fixed, Trailing, TypeList };

@@ -112,7 +112,8 @@ bool extractFile(const std::string& path, const ExportArguments& arguments, cons
     const ExtractionContext context{
         opened.image, opened.versionCaption, options,
         ExtractionTarget{OutputFolder{appFolderOf(arguments), opened.assetsBaseName}, disk,
-                         printingSink(streams)}};
+                         printingSink(streams)},
+        argb4444OrderFor(opened.table.header.targetPlatform)};
     if (choice.picksSome()) {
         extractRows(context, pickRows(rows, choice));
     } else {

@@ -144,9 +144,10 @@ bool runDdsStep(ImportSession& session, const ImportStep& step, const ImportArgu
     for (int32_t entry : step.entries)
         rows.push_back(rowOfEntry(session.rows, entry));
     const RowCellsList listed(session.rows);
-    const DdsCommandReport report =
-        importFromDdsRows(session.opened.image, rows, session.folder, session.opened.versionCaption,
-                          args.reverse, session.disk, {step.namedFiles, listed, nameFileRemedy});
+    const DdsCommandReport report = importFromDdsRows(
+        session.opened.image, rows, session.folder, session.opened.versionCaption, args.reverse,
+        session.disk, argb4444OrderFor(session.opened.table.header.targetPlatform),
+        {step.namedFiles, listed, nameFileRemedy});
     if (!report.showDone()) {
         streams.err << report.cellError << '\n';
         return false;

@@ -84,10 +84,10 @@ void convertExtracted(const ExtractionContext& context, std::span<const uint8_t>
     if (classId == texture2D && options.convertTexToDds) {
         const std::filesystem::path texPath = outputPath(target.folder, relativePath);
         if (!options.texToDdsTestVersion)
-            saveLegacyDds(target.fileSystem, bytes, texPath);
+            saveLegacyDds(target.fileSystem, bytes, texPath, context.argb4444);
         else if (!saveConvertedTexture(target.fileSystem, bytes,
-                                       textureVersionDigits(context.versionCaption, bytes),
-                                       texPath))
+                                       textureVersionDigits(context.versionCaption, bytes), texPath,
+                                       context.argb4444))
             target.sink.message(std::string(unsupportedTypeMessage));
     }
     if (classId == font && options.fontFix)

@@ -4,6 +4,7 @@
 #include "assets/ObjectRow.h"
 #include "export/ExtractedFiles.h"
 #include "export/OutputPaths.h"
+#include "export/TextureFormats.h"
 
 #include <cstdint>
 #include <filesystem>
@@ -39,9 +40,11 @@ struct ExtractionTarget {
 
 struct ExtractionContext {
     std::span<const uint8_t> image;  // the whole assets file
-    std::string_view versionCaption; // the version label's caption, "Version: 4.6.1f1"
+    std::string_view versionCaption; // the opened file's version caption, "Version: 4.6.1f1"
     ExtractionOptions options;
     ExtractionTarget target;
+    // How the file's ARGB4444 textures store their channels (from its platform field).
+    Argb4444Order argb4444 = Argb4444Order::Argb;
 };
 
 // The cells of one list row that extraction reads.

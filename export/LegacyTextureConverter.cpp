@@ -62,7 +62,7 @@ const LegacyTemplate& templateFor(uint8_t code, bool mipMapped) {
 
 } // namespace
 
-std::vector<uint8_t> TEXtoDDS(std::span<const uint8_t> textureData) {
+std::vector<uint8_t> TEXtoDDS(std::span<const uint8_t> textureData, Argb4444Order argb4444) {
     if (textureData.size() < fieldsRead)
         throw DamagedFileError("texture data of " + std::to_string(textureData.size()) +
                                " bytes is shorter than the fields the converter reads (" +
@@ -79,6 +79,13 @@ std::vector<uint8_t> TEXtoDDS(std::span<const uint8_t> textureData) {
     DdsHeader header = chosen.header;
     header.height = height;
     header.width = width;
+    if (chosen.code == 2) {
+        const ChannelMasks masks = argb4444Masks(argb4444);
+        header.redMask = masks.red;
+        header.greenMask = masks.green;
+        header.blueMask = masks.blue;
+        header.alphaMask = masks.alpha;
+    }
     const std::span<const uint8_t> pixels = textureData.size() > legacyPixelStart
                                                 ? textureData.subspan(legacyPixelStart)
                                                 : std::span<const uint8_t>();

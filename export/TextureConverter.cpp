@@ -169,16 +169,17 @@ int32_t fullMipChainLength(int32_t width, int32_t height) {
     return larger > 0 ? static_cast<int32_t>(std::bit_width(static_cast<uint32_t>(larger))) : 1;
 }
 
-ConvertedTexture convertTexture(std::span<const uint8_t> textureData, VersionDigits digits) {
+ConvertedTexture convertTexture(std::span<const uint8_t> textureData, VersionDigits digits,
+                                Argb4444Order argb4444) {
     ConvertedTexture converted;
-    convertTexture(textureData, digits, converted);
+    convertTexture(textureData, digits, converted, argb4444);
     return converted;
 }
 
 void convertTexture(std::span<const uint8_t> textureData, VersionDigits digits,
-                    ConvertedTexture& out) {
+                    ConvertedTexture& out, Argb4444Order argb4444) {
     const TextureHeader texture = readTextureHeader(textureData, digits);
-    const TextureFormat* format = findTextureFormat(texture.format);
+    const TextureFormat* format = findTextureFormat(texture.format, argb4444);
     if (format == nullptr)
         throw UnsupportedFormatError("texture format " + std::to_string(texture.format) +
                                      " is not supported");

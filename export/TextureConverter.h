@@ -1,5 +1,7 @@
 #pragma once
 
+#include "export/TextureFormats.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <span>
@@ -55,15 +57,17 @@ struct ConvertedTexture {
 };
 
 // Builds the DDS (or, for the PVRTC formats, PVR version 3) file of Texture2D data. Every pixel
-// byte is written: whole units are reordered by the format, trailing bytes copied unchanged.
+// byte is written: whole units are reordered by the format, trailing bytes copied unchanged. The
+// masks of an ARGB4444 texture describe `argb4444`, the order its file stores (argb4444OrderFor).
 // Throws UnsupportedFormatError for a format code without a row in the format table, and
 // DamagedFileError when the data is shorter than its header fields or its declared pixel bytes.
-ConvertedTexture convertTexture(std::span<const uint8_t> textureData, VersionDigits digits);
+ConvertedTexture convertTexture(std::span<const uint8_t> textureData, VersionDigits digits,
+                                Argb4444Order argb4444 = Argb4444Order::Argb);
 
 // The same into `out`, reusing the memory it holds: a caller that converts again and again (the
 // preview) keeps one buffer instead of allocating a fresh one per texture.
 void convertTexture(std::span<const uint8_t> textureData, VersionDigits digits,
-                    ConvertedTexture& out);
+                    ConvertedTexture& out, Argb4444Order argb4444 = Argb4444Order::Argb);
 
 // The message shown when a texture's format has no converter.
 inline constexpr std::string_view unsupportedTypeMessage = "Error! Unsupport type!";

@@ -20,10 +20,11 @@ DamagedFileError named(const std::filesystem::path& texPath, const DamagedFileEr
 } // namespace
 
 bool saveConvertedTexture(FileSystem& fileSystem, std::span<const uint8_t> textureData,
-                          VersionDigits digits, const std::filesystem::path& texPath) {
+                          VersionDigits digits, const std::filesystem::path& texPath,
+                          Argb4444Order argb4444) {
     ConvertedTexture converted;
     try {
-        converted = convertTexture(textureData, digits);
+        converted = convertTexture(textureData, digits, argb4444);
     } catch (const UnsupportedFormatError&) {
         return false;
     } catch (const DamagedFileError& error) {
@@ -34,10 +35,10 @@ bool saveConvertedTexture(FileSystem& fileSystem, std::span<const uint8_t> textu
 }
 
 void saveLegacyDds(FileSystem& fileSystem, std::span<const uint8_t> textureData,
-                   const std::filesystem::path& texPath) {
+                   const std::filesystem::path& texPath, Argb4444Order argb4444) {
     std::vector<uint8_t> dds;
     try {
-        dds = TEXtoDDS(textureData);
+        dds = TEXtoDDS(textureData, argb4444);
     } catch (const DamagedFileError& error) {
         throw named(texPath, error);
     }

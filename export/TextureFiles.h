@@ -14,11 +14,13 @@ namespace tarnwick {
 // file of that name. Returns false, writing nothing, when the format is unsupported; the caller
 // then shows unsupportedTypeMessage. DamagedFileError names texPath.
 bool saveConvertedTexture(FileSystem& fileSystem, std::span<const uint8_t> textureData,
-                          VersionDigits digits, const std::filesystem::path& texPath);
+                          VersionDigits digits, const std::filesystem::path& texPath,
+                          Argb4444Order argb4444 = Argb4444Order::Argb);
 
 // TEXtoDDS to a file: writes texPath + ".dds" with the legacy templates.
 void saveLegacyDds(FileSystem& fileSystem, std::span<const uint8_t> textureData,
-                   const std::filesystem::path& texPath);
+                   const std::filesystem::path& texPath,
+                   Argb4444Order argb4444 = Argb4444Order::Argb);
 
 // The version caption the stand-alone conversion puts on the version label before converting
 // with the current converter: a loose .tex file is read in the 56-byte layout.

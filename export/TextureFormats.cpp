@@ -38,9 +38,27 @@ constexpr std::array<TextureFormat, 13> formats = {{
     {33, Pvr, 0, 0, 0, 0, 0, 0, 0, Unchanged, None, 3}, // PVRTC_RGBA4
 }};
 
+// The ARGB4444 row for files that store red in the high nibble and alpha in the low one.
+constexpr TextureFormat rgbaFirst4444 = {2,      Dds,    rgbAlpha, 0,         16,   0xF000,
+                                         0x0F00, 0x00F0, 0x000F,   Unchanged, None, 0};
+
+// The platform field of files built for iOS.
+constexpr int32_t iosPlatform = 9;
+
 } // namespace
 
-const TextureFormat* findTextureFormat(int32_t code) {
+Argb4444Order argb4444OrderFor(int32_t targetPlatform) {
+    return targetPlatform == iosPlatform ? Argb4444Order::Rgba : Argb4444Order::Argb;
+}
+
+ChannelMasks argb4444Masks(Argb4444Order order) {
+    const TextureFormat& row = *findTextureFormat(2, order);
+    return {row.redMask, row.greenMask, row.blueMask, row.alphaMask};
+}
+
+const TextureFormat* findTextureFormat(int32_t code, Argb4444Order argb4444) {
+    if (code == rgbaFirst4444.code && argb4444 == Argb4444Order::Rgba)
+        return &rgbaFirst4444;
     for (const TextureFormat& format : formats)
         if (format.code == code)
             return &format;

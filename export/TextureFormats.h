@@ -49,7 +49,25 @@ struct TextureFormat {
     uint64_t pvrPixelFormat;
 };
 
-// The row of a texture format code, or nullptr when the converter does not handle it.
-const TextureFormat* findTextureFormat(int32_t code);
+// How a file's ARGB4444 textures hold the channels of their little-endian 16-bit pixels, from the
+// high nibble down. The order depends on the platform the file was built for.
+enum class Argb4444Order {
+    Argb, // alpha, red, green, blue
+    Rgba, // red, green, blue, alpha: files built for iOS
+};
+
+// The order of a file whose header names `targetPlatform` (-1 where the format has no such field).
+Argb4444Order argb4444OrderFor(int32_t targetPlatform);
+
+// The DDS channel masks of ARGB4444 pixels in `order`.
+struct ChannelMasks {
+    uint32_t red, green, blue, alpha;
+    bool operator==(const ChannelMasks&) const = default;
+};
+ChannelMasks argb4444Masks(Argb4444Order order);
+
+// The row of a texture format code, or nullptr when the converter does not handle it. The
+// ARGB4444 row carries the masks of `argb4444`.
+const TextureFormat* findTextureFormat(int32_t code, Argb4444Order argb4444 = Argb4444Order::Argb);
 
 } // namespace tarnwick

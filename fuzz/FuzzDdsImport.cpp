@@ -36,7 +36,7 @@ void checkArbitraryFiles(const DdsImportInput& input) {
         return;
     }
     const std::optional<std::size_t> target =
-        ddsTargetStart(input.tex.size(), input.dds.size(), input.layoutPixelStart());
+        ddsTargetStart(input.tex, input.dds.size(), input.layoutPixelStart());
     require(target.has_value(), "only a DDS file that fits the raw file is imported");
     const int64_t start = int64_t{window.offset} + static_cast<int64_t>(*target);
     const int64_t end = start + static_cast<int64_t>(input.dds.size() - ddsPixelStart);
@@ -61,9 +61,8 @@ void checkRoundTrip(const DdsImportInput& input) {
     if (converted.extension != ".dds")
         return;
     const TextureHeader header = readTextureHeader(input.tex, digits);
-    // Only a texture whose pixels end its data has a DDS file of the length the import expects.
-    if (header.pixelDataSize <= 0 ||
-        input.tex.size() != header.pixelStart + static_cast<std::size_t>(header.pixelDataSize))
+    // A texture without pixels has a DDS file of the header alone, which is never imported.
+    if (header.pixelDataSize <= 0)
         return;
     const std::size_t lead = static_cast<uint8_t>(input.windowOffset);
     std::vector<uint8_t> image(lead, fill);

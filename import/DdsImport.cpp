@@ -55,13 +55,16 @@ void copyGroups(const uint8_t* from, uint8_t* to, std::size_t count, PixelCopy c
         return;
     }
     case PixelCopy::RotateLeft4:
+    case PixelCopy::RotateRight4: {
+        const int left = copy == PixelCopy::RotateLeft4 ? 4 : 12;
         for (std::size_t i = 0; i < count; i += 2) {
             const unsigned value = from[i] | unsigned(from[i + 1]) << 8;
-            const unsigned rotated = (value << 4 | value >> 12) & 0xFFFF;
+            const unsigned rotated = (value << left | value >> (16 - left)) & 0xFFFF;
             to[i] = static_cast<uint8_t>(rotated);
             to[i + 1] = static_cast<uint8_t>(rotated >> 8);
         }
         return;
+    }
     }
 }
 
@@ -87,6 +90,7 @@ std::size_t groupSize(PixelCopy copy) {
     case PixelCopy::SwapRedBlue3:
         return 3;
     case PixelCopy::RotateLeft4:
+    case PixelCopy::RotateRight4:
         return 2;
     case PixelCopy::Unchanged:
     case PixelCopy::Reverse4:
@@ -121,28 +125,50 @@ PixelCopy choosePixelCopy(int32_t formatCode, bool currentConverterFile,
     return formatCode == 1 || formatCode == 5 ? PixelCopy::Reverse4 : PixelCopy::Unchanged;
 }
 
-std::optional<std::size_t> ddsTargetStart(std::size_t texLength, std::size_t ddsLength,
+PixelCopy argb4444Copy(std::span<const uint8_t> dds, Argb4444Order fileOrder) {
+    if (dds.size() < ddsPixelStart)
+        return PixelCopy::Unchanged;
+    ByteReader header(dds, 92);
+    const ChannelMasks masks{header.readU32LE(), header.readU32LE(), header.readU32LE(),
+                             header.readU32LE()};
+    if (fileOrder == Argb4444Order::Argb && masks == argb4444Masks(Argb4444Order::Rgba))
+        return PixelCopy::RotateRight4; // R, G, B, A to A, R, G, B
+    if (fileOrder == Argb4444Order::Rgba && masks == argb4444Masks(Argb4444Order::Argb))
+        return PixelCopy::RotateLeft4; // A, R, G, B to R, G, B, A
+    return PixelCopy::Unchanged;
+}
+
+std::optional<std::size_t> ddsTargetStart(std::span<const uint8_t> tex, std::size_t ddsLength,
                                           std::size_t layoutPixelStart) {
     if (ddsLength <= ddsPixelStart)
         return std::nullopt;
-    if (ddsLength == texLength + ddsPixelStart - texPixelStart)
+    if (tex.size() >= layoutPixelStart && tex.size() >= 16) {
+        const int32_t declared = ByteReader(tex, 8).readI32LE();
+        const std::size_t held = tex.size() - layoutPixelStart;
+        if (declared > 0 && static_cast<std::size_t>(declared) <= held &&
+            ddsLength == ddsPixelStart + static_cast<std::size_t>(declared))
+            return layoutPixelStart;
+    }
+    if (ddsLength == tex.size() + ddsPixelStart - texPixelStart)
         return texPixelStart;
     if (layoutPixelStart < texPixelStart &&
-        ddsLength == texLength + ddsPixelStart - layoutPixelStart)
+        ddsLength == tex.size() + ddsPixelStart - layoutPixelStart)
         return layoutPixelStart;
     return std::nullopt;
 }
 
 DdsImportResult ImportFromDDS(std::span<uint8_t> image, std::span<const uint8_t> tex,
                               std::span<const uint8_t> dds, TextureWindow window,
-                              DdsReverseOptions options, std::size_t layoutPixelStart) {
-    const std::optional<std::size_t> target =
-        ddsTargetStart(tex.size(), dds.size(), layoutPixelStart);
+                              DdsReverseOptions options, std::size_t layoutPixelStart,
+                              Argb4444Order argb4444) {
+    const std::optional<std::size_t> target = ddsTargetStart(tex, dds.size(), layoutPixelStart);
     if (!target)
         return DdsImportResult::WrongSize;
-    const uint8_t formatCode = tex[12]; // the raw file is longer than 48 bytes here
+    const uint8_t formatCode = tex[12]; // the raw file is at least 48 bytes long here
     const PixelCopy copy =
-        choosePixelCopy(formatCode, hasCurrentConverterPixelFormat(dds, formatCode), options);
+        formatCode == 2 && !options.manual
+            ? argb4444Copy(dds, argb4444)
+            : choosePixelCopy(formatCode, hasCurrentConverterPixelFormat(dds, formatCode), options);
     const std::size_t count = dds.size() - ddsPixelStart;
     const std::size_t whole = count / groupSize(copy) * groupSize(copy);
     checkTarget(image, window, *target, count);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "export/TextureFormats.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <optional>
@@ -28,6 +30,7 @@ enum class PixelCopy {
     SwapRedBlue3, // b0 b1 b2 written as b2 b1 b0
     SwapRedBlue4, // b0 b1 b2 b3 written as b2 b1 b0 b3
     RotateLeft4,  // 16-bit little-endian values rotated left by 4 bits (0x4123 becomes 0x1234)
+    RotateRight4, // 16-bit little-endian values rotated right by 4 bits (0x1234 becomes 0x4123)
 };
 
 std::size_t groupSize(PixelCopy copy);
@@ -44,6 +47,12 @@ bool hasCurrentConverterPixelFormat(std::span<const uint8_t> dds, int32_t format
 // else the legacy order (Alpha8 and ARGB32 reversed, everything else unchanged).
 PixelCopy choosePixelCopy(int32_t formatCode, bool currentConverterFile, DdsReverseOptions options);
 
+// The copy of ARGB4444 pixels into a file that stores `fileOrder`, unless "Manual DDS reverse"
+// decides: a DDS file whose masks describe the other order (an editor that saved the picture in
+// its own ARGB4444 layout) is rotated into the file's order; masks of the file's own order, and any
+// others, are copied unchanged.
+PixelCopy argb4444Copy(std::span<const uint8_t> dds, Argb4444Order fileOrder);
+
 // The texture's data window as the row shows it: OFFSET and SIZE.
 struct TextureWindow {
     int32_t offset = 0;
@@ -53,23 +62,29 @@ struct TextureWindow {
 enum class DdsImportResult { Done, WrongSize };
 
 // Where the DDS pixels go inside the texture's data, or nothing when the DDS file does not fit
-// the raw texture file. The DDS file must be longer than its header and exactly 72 bytes longer
-// than the raw texture file: its pixels then replace the bytes from texPixelStart on. Textures of
-// the older layouts, whose pixels start at `layoutPixelStart` 48 or 52, are converted to a DDS
-// file 80 or 76 bytes longer; such a file replaces the bytes from there on.
-std::optional<std::size_t> ddsTargetStart(std::size_t texLength, std::size_t ddsLength,
+// the raw texture file `tex`. Three lengths fit, tried in this order:
+// - the file the current converter writes for the texture: the 128-byte header and exactly the
+//   pixel size the texture declares at offset 8, when the raw file holds that many bytes from
+//   `layoutPixelStart` (48, 52 or 56 by the texture's layout) on. Its pixels replace the bytes from
+//   there on, and the alignment bytes after them stay as they are;
+// - a file exactly 72 bytes longer than the raw file: its pixels replace the bytes from
+//   texPixelStart to the end (the legacy converter, which reads from there in every layout);
+// - in the older layouts, a file 80 or 76 bytes longer: the bytes from 48 or 52 to the end.
+// Every other length is refused, the header alone too.
+std::optional<std::size_t> ddsTargetStart(std::span<const uint8_t> tex, std::size_t ddsLength,
                                           std::size_t layoutPixelStart);
 
 // Copies the pixel data of an edited DDS file back over a texture's image data inside the
-// texture's data window. `tex` is the raw texture file extraction wrote (its length and the
-// format code at offset 12 are used), `dds` the DDS file, `layoutPixelStart` where the converter
-// found the pixels in the texture's layout (see ddsTargetStart). WrongSize, with nothing copied,
-// when the lengths do not fit. The bytes of a last partial group are copied unchanged, as the
-// converters wrote them.
-// Throws DamagedFileError, with nothing copied, when the pixels would not end inside the
-// texture's window and the image: such files do not belong to the row's texture.
+// texture's data window. `tex` is the raw texture file extraction wrote (its length, its declared
+// pixel size and the format code at offset 12 are used), `dds` the DDS file, `layoutPixelStart`
+// where the converter found the pixels in the texture's layout (see ddsTargetStart). WrongSize,
+// with nothing copied, when the lengths do not fit. The bytes of a last partial group are copied
+// unchanged, as the converters wrote them. Throws DamagedFileError, with nothing copied, when the
+// pixels would not end inside the texture's window and the image: such files do not belong to the
+// row's texture.
 DdsImportResult ImportFromDDS(std::span<uint8_t> image, std::span<const uint8_t> tex,
                               std::span<const uint8_t> dds, TextureWindow window,
-                              DdsReverseOptions options, std::size_t layoutPixelStart);
+                              DdsReverseOptions options, std::size_t layoutPixelStart,
+                              Argb4444Order argb4444 = Argb4444Order::Argb);
 
 } // namespace tarnwick

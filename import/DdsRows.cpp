@@ -40,6 +40,7 @@ struct DdsSettings {
     std::string_view versionCaption;
     DdsReverseOptions options;
     const ImportFiles& files;
+    Argb4444Order argb4444;
 };
 
 DdsRowReport importRow(std::span<uint8_t> image, const DdsRow& row, const OutputFolder& folder,
@@ -53,7 +54,7 @@ DdsRowReport importRow(std::span<uint8_t> image, const DdsRow& row, const Output
         const std::vector<uint8_t> dds = disk.readFile(outputPath(folder, ddsName));
         const DdsImportResult result =
             ImportFromDDS(image, tex, dds, row.window, settings.options,
-                          layoutPixelStart(settings.versionCaption, tex));
+                          layoutPixelStart(settings.versionCaption, tex), settings.argb4444);
         if (result == DdsImportResult::WrongSize)
             return {false, std::string(wrongSizeDdsMessage), {}};
         return {};
@@ -76,7 +77,7 @@ std::vector<int32_t> chosenRows(int32_t selectionTop, int32_t selectionBottom, i
 DdsCommandReport importFromDdsRows(std::span<uint8_t> image, std::span<const RowCells> rows,
                                    const OutputFolder& folder, std::string_view versionCaption,
                                    DdsReverseOptions options, FileSystem& disk,
-                                   const ImportFiles& files) {
+                                   Argb4444Order argb4444, const ImportFiles& files) {
     DdsCommandReport report;
     std::vector<DdsRow> read;
     try {
@@ -87,7 +88,7 @@ DdsCommandReport importFromDdsRows(std::span<uint8_t> image, std::span<const Row
     }
     for (const DdsRow& row : read) {
         report.rows.push_back(
-            importRow(image, row, folder, {versionCaption, options, files}, disk));
+            importRow(image, row, folder, {versionCaption, options, files, argb4444}, disk));
         report.enableSave = report.enableSave || !report.rows.back().failed;
     }
     return report;

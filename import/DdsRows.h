@@ -40,14 +40,15 @@ struct DdsCommandReport {
 
 // Imports the DDS files of the given rows: for each, the raw texture file extraction wrote for the
 // row (appFolder + the path `files` gives, normally the FILENAME) and the same path + ".dds", both
-// only from inside the assets file's folder, copied over the
-// texture at the row's OFFSET and bounded by its SIZE. `versionCaption` is the version label's
-// caption ("Version: 4.6.1f1"), from which the converter took the texture's layout. The OFFSET and
-// SIZE cells of every row are read before any row is imported. A failing row leaves the image
-// unchanged and the others go on.
+// only from inside the assets file's folder, copied over the texture at the row's OFFSET and
+// bounded by its SIZE. `versionCaption` is the opened file's version caption ("Version:
+// 4.6.1f1"), from which the converter took the texture's layout, and `argb4444` the order the
+// file's ARGB4444 textures store. The OFFSET and SIZE cells of every row are read before any row
+// is imported. A failing row leaves the image unchanged and the others go on.
 DdsCommandReport importFromDdsRows(std::span<uint8_t> image, std::span<const RowCells> rows,
                                    const OutputFolder& folder, std::string_view versionCaption,
                                    DdsReverseOptions options, FileSystem& disk,
+                                   Argb4444Order argb4444 = Argb4444Order::Argb,
                                    const ImportFiles& files = {});
 
 } // namespace tarnwick

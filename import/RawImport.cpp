@@ -88,18 +88,19 @@ void checkFitsInt32(const RowObject& object, const RebuiltObject& rebuilt) {
                                      " bytes long, beyond the 32-bit offsets of the format");
 }
 
-// The appended object must read back as an object of its class; the classifier reads only inside
-// the object, so it is checked in the appended bytes before the image changes. A replacement too
-// short for a field the reader takes from the window (a texture's format), or an audio clip that
-// would be as long as a reference into the .resS file, would leave an entry that no list shows
-// and no later import reaches.
+// The appended object must read back as an object of its class, with the replacement as its data
+// window; the classifier reads only inside the object, so it is checked in the appended bytes
+// before the image changes. A replacement too short for a field the reader takes from the window
+// (a texture's format), an audio clip that would be as long as a reference into the .resS file,
+// or name alignment that does not match the reader's (the MAGIC table of "Fix Import (test)"
+// unchecked) would leave an entry whose data is not the file that was imported.
 void checkReadsBack(const RowObject& object, const RebuiltObject& rebuilt, std::size_t imageSize,
-                    std::size_t replacementSize) {
+                    std::span<const uint8_t> replacement) {
     EntryClassification found;
     found.entryOffset = static_cast<int32_t>(rebuilt.objectStart - imageSize);
     found.entrySize = static_cast<int32_t>(rebuilt.objectSize);
     const std::string unreadable = "entry " + std::to_string(object.entry.entryIndex) +
-                                   ": a file of " + std::to_string(replacementSize) +
+                                   ": a file of " + std::to_string(replacement.size()) +
                                    " bytes would make an object that cannot be read back (";
     try {
         distTYPE(rebuilt.bytes, object.entry.entryClassId, found);
@@ -109,6 +110,20 @@ void checkReadsBack(const RowObject& object, const RebuiltObject& rebuilt, std::
     if (found.entryInResS)
         throw UnsupportedFormatError(unreadable +
                                      "it would be taken for a reference into the .resS file)");
+    const std::span<const uint8_t> window =
+        std::span<const uint8_t>(rebuilt.bytes)
+            .subspan(static_cast<std::size_t>(found.entryOffset),
+                     static_cast<std::size_t>(found.entrySize));
+    const std::span<const uint8_t> expected = replacement.first(rebuilt.windowLength);
+    if (!std::ranges::equal(window, expected))
+        throw UnsupportedFormatError(
+            "entry " + std::to_string(object.entry.entryIndex) +
+            ": the rebuilt object would not read back as the imported file (the reader would "
+            "find " +
+            std::to_string(window.size()) + " bytes of data where the file has " +
+            std::to_string(expected.size()) +
+            "): the zero bytes after its name differ from the alignment the reader expects, which "
+            "\"Fix Import (test)\" writes; nothing was changed");
 }
 
 void putLE(std::vector<uint8_t>& image, std::size_t position, uint32_t value) {
@@ -170,7 +185,7 @@ RawImportOutcome importRow(std::vector<uint8_t>& image, const RowCells& row,
             rebuildObject(layout, image.size(), partsOf(image, object, request.replacement),
                           {options.fixImport, request.magic});
         checkFitsInt32(object, rebuilt);
-        checkReadsBack(object, rebuilt, image.size(), request.replacement.size());
+        checkReadsBack(object, rebuilt, image.size(), request.replacement);
         applyRebuild(image, object, rebuilt);
         outcome = doneOutcome(layout == RebuildLayout::A ? rawImportDoneLayoutAMessage
                                                          : rawImportDoneMessage);

@@ -58,7 +58,7 @@ RebuiltObject layoutA(std::size_t imageSize, const RebuildParts& parts) {
     const std::size_t size = a.fileLength() - start;
     appendZeros(a.out, paddingTo(a.fileLength(), 16));
     const std::size_t length = a.fileLength();
-    return {RebuildLayout::A, std::move(a.out), start, size, length};
+    return {RebuildLayout::A, std::move(a.out), start, size, length, parts.data.size()};
 }
 
 RebuiltObject layoutB(std::size_t imageSize, const RebuildParts& parts,
@@ -74,13 +74,15 @@ RebuiltObject layoutB(std::size_t imageSize, const RebuildParts& parts,
                                : static_cast<std::size_t>(nameAlignmentForMagic(options.magic)));
     }
     const bool shortLength = options.magic == shortLengthMagic;
-    appendMiddle(b.out, parts, static_cast<uint32_t>(parts.data.size() - (shortLength ? 4 : 0)));
+    const std::size_t declared = parts.data.size() - (shortLength ? 4 : 0);
+    appendMiddle(b.out, parts, static_cast<uint32_t>(declared));
     append(b.out, parts.data);
     const std::size_t dataEnd = b.fileLength();
     appendZeros(b.out, 16 - b.fileLength() % 16);
     const std::size_t length = b.fileLength();
     const std::size_t end = parts.lengthPrefixed ? length : dataEnd;
-    return {RebuildLayout::B, std::move(b.out), start, end - start, length};
+    const std::size_t window = parts.lengthPrefixed ? declared : parts.data.size();
+    return {RebuildLayout::B, std::move(b.out), start, end - start, length, window};
 }
 
 } // namespace

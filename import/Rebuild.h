@@ -37,6 +37,9 @@ struct RebuiltObject {
     std::size_t objectStart = 0; // absolute position of the object's first byte
     std::size_t objectSize = 0;  // the size its table entry gets
     std::size_t newImageSize = 0;
+    // How many bytes of the data the reader takes as the object's data window: the length field's
+    // value for a length-prefixed window, otherwise the whole data.
+    std::size_t windowLength = 0;
 };
 
 // Zero bytes after the name in layout B when "Fix Import (test)" is unchecked, by MAGIC cell.

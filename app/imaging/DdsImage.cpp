@@ -48,7 +48,8 @@ HeaderFields readHeader(std::span<const uint8_t> file) {
 }
 
 // Uncompressed layouts as the texture converter writes them; RGBA4444 arrives rotated into the
-// ARGB4444 layout, RGBA32 and ARGB32 both as B, G, R, A.
+// ARGB4444 layout, RGBA32 and ARGB32 both as B, G, R, A. ARGB4444 of files built for iOS keeps
+// red in the high nibble and alpha in the low one.
 struct MaskedFormat {
     uint32_t pixelFormatFlags;
     PixelMasks masks;
@@ -56,6 +57,7 @@ struct MaskedFormat {
 constexpr MaskedFormat maskedFormats[] = {
     {0x2, {8, 0, 0, 0, 0xFF}},                              // Alpha8
     {0x41, {16, 0x0F00, 0x00F0, 0x000F, 0xF000}},           // ARGB4444
+    {0x41, {16, 0xF000, 0x0F00, 0x00F0, 0x000F}},           // ARGB4444 stored R, G, B, A
     {0x40, {24, 0xFF0000, 0x00FF00, 0x0000FF, 0}},          // RGB24
     {0x41, {32, 0xFF0000, 0x00FF00, 0x0000FF, 0xFF000000}}, // RGBA32, ARGB32
     {0x40, {16, 0xF800, 0x07E0, 0x001F, 0}},                // RGB565

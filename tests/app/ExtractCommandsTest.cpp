@@ -12,6 +12,8 @@
 #include <QApplication>
 #include <QTimer>
 
+#include <algorithm>
+
 using namespace tarnwick::fixtures;
 
 namespace {
@@ -271,6 +273,50 @@ class ExtractCommandsTest : public QObject {
         QCOMPARE(window.dialogs.messages.size(), 4);
         QCOMPARE(window.dialogs.errors.size(), 1);
         QVERIFY(window.dialogs.errors[0].contains("gone.tex"));
+    }
+
+    // The stand-alone button shows the version it converts in, but the opened 3.4 file keeps its
+    // own 52-byte layout: extraction, preview and DDS import of its texture still work after it.
+    void texToDdsKeepsTheOpenedFilesVersion() {
+        std::vector<uint8_t> pixels;
+        for (int i = 0; i < 16; ++i)
+            pixels.insert(pixels.end(), {0x10, 0x20, uint8_t(0x30 + i), 0xFF});
+        const TextureSpec old{4, 4, 4, 0, pixels, 52};
+        const BuiltAssets built = AssetsBuilder(9, "3.4.0f5").add(28, texture("Logo", old)).build();
+        CommandWindow window;
+        TForm1& form = window.form;
+        window.open(window.write("level0.assets", built.bytes));
+        QCOMPARE(form.Label4->text(), QString("Version: 3.4.0f5"));
+
+        window.dialogs.openAnswers.push_back(window.write("loose.tex", textureData(logo)));
+        form.PDJXPButton1->click();
+        QCOMPARE(form.Label4->text(), QString("Version: 4.1.0f4"));
+        QCOMPARE(window.file(window.folder.filePath("loose.tex.dds")),
+                 tarnwick::convertTexture(textureData(logo), {4, 1}).bytes);
+
+        form.SG->setRow(1);
+        form.ExtractThisFile1->trigger();
+        QCOMPARE(window.dialogs.errors, QStringList());
+        QCOMPARE(window.appFile("level0/Logo.tex.dds"),
+                 tarnwick::convertTexture(textureData(old), {3, 4}).bytes);
+
+        form.pdjxpchckbx1->setChecked(true);
+        form.SGClick();
+        QVERIFY(QTest::qWaitFor([&form] { return !form.previewPending(); }, 30000));
+        QCoreApplication::processEvents();
+        QVERIFY(!form.lblUns->isVisible());
+        QCOMPARE(form.previewImage.width, 4);
+        QVERIFY(std::ranges::count(form.previewImage.pixels, 0xFF102030u) == 1);
+        QVERIFY(std::ranges::count(form.previewImage.pixels, 0xFF10203Fu) == 1);
+
+        std::vector<uint8_t> edited = window.appFile("level0/Logo.tex.dds");
+        edited[128] = 0x77; // blue of the first pixel, B, G, R, A in the DDS file
+        window.putAppFile("level0/Logo.tex.dds", edited);
+        form.ImportThisFile1->trigger();
+        QCOMPARE(window.dialogs.messages, (QStringList{"DONE!", "DONE!", "DONE!"}));
+        const std::size_t pixelStart = static_cast<std::size_t>(built.objectOffsets[0]) + 8 + 52;
+        QCOMPARE(form.assetsStream[pixelStart + 2], uint8_t(0x77));
+        QCOMPARE(form.assetsStream[pixelStart - 1], built.bytes[pixelStart - 1]);
     }
 
     // The list follows the list's current order and goes beside the opened file; the log says

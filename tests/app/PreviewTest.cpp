@@ -14,6 +14,7 @@
 #include <QRegularExpression>
 #include <QThread>
 
+#include <algorithm>
 #include <filesystem>
 
 using namespace tarnwick::fixtures;
@@ -373,6 +374,30 @@ class PreviewTest : public QObject {
         QCOMPARE(form.previewImage.width, 8);
         QCOMPARE(form.previewImage.height, 8);
         QCOMPARE(form.previewImage.pixels, std::vector<uint32_t>(64, 0xFF00FF00));
+    }
+
+    // The real iOS resources file stores its ARGB4444 pixels R, G, B, A from the high nibble down:
+    // the warning sign (entry 92, 64 x 64) shows yellow with a dark exclamation mark, no purple.
+    void iosArgb4444Colours() {
+        QTemporaryDir folder;
+        ScriptedDialogs dialogs;
+        CountingDisk disk;
+        TForm1 form{dialogs, disk};
+        form.appFolder = toPath(folder.path()) / "";
+        dialogs.openAnswers.push_back(QString(TARNWICK_REALFILES) + "/v9_ios_default_resources");
+        form.Button1->click();
+        QCOMPARE(form.SG->cell(1, 92), std::string("v9_ios_default_resources/WarningSign.tex"));
+        form.pdjxpchckbx1->setChecked(true);
+        form.SG->setRow(92);
+        QVERIFY(QTest::qWaitFor([&form] { return !form.previewPending(); }, 30000));
+        QCoreApplication::processEvents();
+        QVERIFY(!form.lblUns->isVisible());
+        QCOMPARE(form.previewImage.width, 64);
+        const std::vector<uint32_t>& pixels = form.previewImage.pixels;
+        QCOMPARE(std::ranges::count(pixels, 0xFFFFBB00u), 407); // stored 0xFB0F
+        QCOMPARE(std::ranges::count(pixels, 0xFFFFCC22u), 248); // stored 0xFC2F
+        QCOMPARE(std::ranges::count(pixels, 0xFFBB00FFu), 0);   // 0xFB0F read alpha first
+        QCOMPARE(dialogs.messages, QStringList());
     }
 
     // Clicks in quick succession: whatever the decoding times, the last click's row is shown, and

@@ -171,3 +171,40 @@ TEST_F(ExportCli, FileListGoesBesideTheAssetsFile) {
 }
 
 } // namespace
+
+namespace {
+
+// ARGB4444 textures of a file built for iOS (platform 9) are written with the masks of their
+// R, G, B, A order by both converters; another platform keeps alpha in the high nibble.
+TEST_F(ExportCli, Argb4444MasksFollowTheFilesPlatform) {
+    const TextureSpec icon{
+        .width = 2, .height = 1, .format = 2, .pixels = {0x0F, 0xFB, 0x2F, 0xFC}};
+    struct {
+        int32_t platform;
+        const char* legacyFlag;
+        Argb4444Order order;
+    } const cases[] = {{9, "", Argb4444Order::Rgba},
+                       {9, " --legacy", Argb4444Order::Rgba},
+                       {5, "", Argb4444Order::Argb},
+                       {5, " --legacy", Argb4444Order::Argb}};
+    int runs = 0;
+    for (const auto& c : cases) {
+        // A folder per run: a second extraction into the same one would number its files.
+        const std::filesystem::path folder = app_ / std::to_string(++runs);
+        const BuiltAssets built = AssetsBuilder(9, "3.5.0b6")
+                                      .targetPlatform(c.platform)
+                                      .add(28, texture("Icon", icon))
+                                      .build();
+        writeAll(work_ / "level0.assets", built.bytes);
+        const CliRun result = run("extract " + (work_ / "level0.assets").string() + " --out " +
+                                  folder.string() + c.legacyFlag);
+        ASSERT_EQ(result.status, 0) << result.err;
+        const std::vector<uint8_t> data = textureData(icon);
+        const std::vector<uint8_t> expected =
+            *c.legacyFlag ? TEXtoDDS(data, c.order) : convertTexture(data, {3, 5}, c.order).bytes;
+        EXPECT_EQ(readAll(folder / "level0/Icon.tex.dds"), expected)
+            << "platform " << c.platform << c.legacyFlag;
+    }
+}
+
+} // namespace

@@ -169,24 +169,48 @@ TEST(DdsImportSize, OnlyAFileSeventyTwoBytesLongerThanTheRawFileIsCopied) {
               DdsImportResult::WrongSize);
 }
 
-TEST(DdsImportSize, OlderLayoutsTakeTheirOwnLengthDifference) {
+// A raw texture file of `length` bytes that declares `declared` pixel bytes at offset 8.
+std::vector<uint8_t> rawTexture(std::size_t length, int32_t declared) {
+    std::vector<uint8_t> tex(length, 0xEE);
+    putI32LE(tex, 8, declared);
+    putI32LE(tex, 12, 12);
+    return tex;
+}
+
+TEST(DdsImportSize, TheConvertersLengthsForTheLayoutAndNoOthers) {
     struct {
-        std::size_t tex, dds, layout;
+        std::size_t tex;
+        int32_t declared;
+        std::size_t dds, layout;
         std::optional<std::size_t> target;
     } const cases[] = {
-        {1000, 1072, 56, 56},
-        {1000, 1072, 52, 56}, // 72 longer: from 56, any layout
-        {1000, 1076, 52, 52},
-        {1000, 1080, 48, 48},
-        {1000, 1076, 56, std::nullopt},
-        {1000, 1080, 52, std::nullopt},
-        {1000, 1076, 48, std::nullopt},
-        {60, 128, 48, std::nullopt}, // the header alone
-        {49, 129, 48, 48},
+        {1000, 944, 1072, 56, 56},
+        {1000, 940, 1072, 52, 56}, // 72 longer: the legacy converter's file, from 56
+        {1000, 948, 1076, 52, 52},
+        {1000, 952, 1080, 48, 48},
+        {1000, 944, 1076, 56, std::nullopt},
+        {1000, 948, 1080, 52, std::nullopt},
+        {1000, 952, 1076, 48, std::nullopt},
+        {60, 4, 128, 48, std::nullopt}, // the header alone
+        {49, 1, 129, 48, 48},
+        // 1 to 3 alignment bytes after the pixels: the DDS file holds the declared pixel bytes.
+        {1001, 944, 1072, 56, 56},
+        {1003, 944, 1072, 56, 56},
+        {998, 944, 1072, 52, 52},
+        {995, 944, 1072, 48, 48},
+        {1003, 944, 1071, 56, std::nullopt},
+        {1003, 944, 1073, 56, std::nullopt},
+        {1003, 944, 1074, 56, std::nullopt},
+        {1002, 944, 1076, 52, std::nullopt},
+        // More pixels declared than the raw file holds.
+        {1000, 948, 1076, 56, std::nullopt},
+        // A 3.0 to 3.4 texture with 4 bytes after its pixels: its DDS file is 72 bytes longer
+        // than the raw file, yet its pixels start at 52.
+        {1000, 944, 1072, 52, 52},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(ddsTargetStart(c.tex, c.dds, c.layout), c.target)
-            << c.tex << " " << c.dds << " " << c.layout;
+        EXPECT_EQ(ddsTargetStart(rawTexture(c.tex, c.declared), c.dds, c.layout), c.target)
+            << c.tex << " " << c.declared << " " << c.dds << " " << c.layout;
 }
 
 TEST(DdsImportBounds, PixelsThatWouldLeaveTheTextureAreRefused) {

@@ -77,8 +77,8 @@ class SharedFilenames : public ::testing::Test {
     }
     ImportFiles files() const { return {extracted_, list_, "extract it first"}; }
     DdsRowReport importDds(std::size_t row) {
-        const DdsCommandReport report =
-            importFromDdsRows(image_, {&rows_[row], 1}, folder, caption, {}, disk_, files());
+        const DdsCommandReport report = importFromDdsRows(image_, {&rows_[row], 1}, folder, caption,
+                                                          {}, disk_, Argb4444Order::Argb, files());
         EXPECT_EQ(report.rows.size(), 1u);
         return report.rows.at(0);
     }

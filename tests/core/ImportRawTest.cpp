@@ -248,3 +248,122 @@ TEST(RawImportShortLength, ATextWhoseLengthFieldCountsFourLessNeedsFourBytes) {
 }
 
 } // namespace
+
+namespace {
+
+// "Fix Import (test)" unchecked: the MAGIC table decides the zero bytes after the name, which can
+// differ from what the reader skips. Such a rebuild is refused; where they agree it goes through.
+struct MisalignedCase {
+    const char* what;
+    int32_t classId;
+    std::vector<uint8_t> object;
+    std::string replacement;
+    bool refused;
+};
+
+void PrintTo(const MisalignedCase& c, std::ostream* out) {
+    *out << c.what;
+}
+
+class RawImportAlignment : public ::testing::TestWithParam<MisalignedCase> {};
+
+std::string conversation(std::size_t length) {
+    std::string text = "<conversation>";
+    text.resize(length, 'x');
+    return text;
+}
+
+TEST_P(RawImportAlignment, RebuiltObjectMustReadBackAsTheImportedFile) {
+    const MisalignedCase& c = GetParam();
+    std::vector<uint8_t> image = AssetsBuilder(9, "3.5.0f5").add(c.classId, c.object).build().bytes;
+    const std::vector<RowCells> rows = listRows(image);
+    MemoryFileSystem disk;
+    disk.put("/app/" + std::string(rows[0].cell(colFilename)), bytesOf(c.replacement));
+    const std::vector<uint8_t> before = image;
+
+    const RawImportOutcome outcome =
+        importFromOriginalFormat(image, rows[0], folder, {false}, disk);
+
+    if (c.refused) {
+        EXPECT_FALSE(outcome.succeeded);
+        EXPECT_TRUE(outcome.logLine.starts_with(
+            "UnsupportedFormatError поднята ошибка, с сообщением : entry 1: the rebuilt object "
+            "would not read back as the imported file"))
+            << outcome.logLine;
+        EXPECT_EQ(image, before);
+        return;
+    }
+    ASSERT_TRUE(outcome.succeeded) << outcome.logLine;
+    const RowCells reread = listRows(image)[0];
+    EXPECT_EQ(reread.cell(colSize), std::to_string(c.replacement.size()));
+    const auto offset = static_cast<std::size_t>(std::stoi(std::string(reread.cell(colOffset))));
+    EXPECT_EQ(std::string(image.begin() + static_cast<std::ptrdiff_t>(offset),
+                          image.begin() + static_cast<std::ptrdiff_t>(offset) +
+                              static_cast<std::ptrdiff_t>(c.replacement.size())),
+              c.replacement);
+}
+
+std::string textureFile(std::size_t pixelBytes) {
+    const std::vector<uint8_t> data =
+        textureData({4, 4, 4, 0, std::vector<uint8_t>(pixelBytes, 0x5A), 56});
+    return std::string(data.begin(), data.end());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, RawImportAlignment,
+    ::testing::Values(
+        // An empty MAGIC writes one zero byte after the 4-byte name; the reader expects none.
+        MisalignedCase{"texture named Logo", 28,
+                       texture("Logo", {4, 4, 4, 0, std::vector<uint8_t>(64, 1), 56}),
+                       textureFile(68), true},
+        // MAGIC 6E6F633C writes three zero bytes after the 4-byte name.
+        MisalignedCase{"256-byte conversation named Talk", 49, textAsset("Talk", conversation(200)),
+                       conversation(256), true},
+        // A 1-byte name needs exactly the three zero bytes of MAGIC 6E6F633C.
+        MisalignedCase{"256-byte conversation named T", 49, textAsset("T", conversation(200)),
+                       conversation(256), false},
+        // A 3-byte name needs the one zero byte of an ordinary text.
+        MisalignedCase{"text named Abc", 49, textAsset("Abc", "plain words"), "plain words, longer",
+                       false}),
+    [](const auto& info) {
+        std::string name = info.param.what;
+        std::replace_if(
+            name.begin(), name.end(), [](char c) { return !std::isalnum(c); }, '_');
+        return name;
+    });
+
+} // namespace
+
+namespace {
+
+// The real iOS resources file: the texture "Soft" (entry 64) with one byte more. With "Fix Import
+// (test)" unchecked its 4-byte name would get one zero byte, and the texture would read back one
+// byte short with a wrong format; the import is refused. Checked, it reads back whole.
+TEST(RawImportRealFile, TextureRebuiltWithFixImportUncheckedIsRefused) {
+    RealFileSystem realDisk;
+    const std::vector<uint8_t> original =
+        realDisk.readFile(std::string(TARNWICK_REALFILES) + "/v9_ios_default_resources");
+    const RowCells row = listRows(original)[63];
+    ASSERT_EQ(row.cell(colFilename), "level0/Soft.tex");
+    const auto offset = static_cast<std::ptrdiff_t>(std::stoi(std::string(row.cell(colOffset))));
+    const auto size = static_cast<std::ptrdiff_t>(std::stoi(std::string(row.cell(colSize))));
+    std::vector<uint8_t> edited(original.begin() + offset, original.begin() + offset + size);
+    edited.push_back(0);
+    MemoryFileSystem disk;
+    disk.put("/app/level0/Soft.tex", edited);
+
+    std::vector<uint8_t> image = original;
+    const RawImportOutcome refused = importFromOriginalFormat(image, row, folder, {false}, disk);
+    EXPECT_FALSE(refused.succeeded);
+    EXPECT_NE(refused.logLine.find("would not read back as the imported file"), std::string::npos)
+        << refused.logLine;
+    EXPECT_EQ(image, original);
+
+    const RawImportOutcome done = importFromOriginalFormat(image, row, folder, {true}, disk);
+    ASSERT_TRUE(done.succeeded) << done.logLine;
+    const RowCells reread = listRows(image)[63];
+    EXPECT_EQ(reread.cell(colType), row.cell(colType));
+    EXPECT_EQ(reread.cell(colSize), std::to_string(edited.size()));
+}
+
+} // namespace

@@ -19,7 +19,7 @@ std::size_t cellNumber(const RowCells& row, int column) {
 // legacy converter, into a folder in memory.
 void extract(std::span<const uint8_t> image, std::span<const RowCells> rows,
              std::string_view caption, bool currentConverter, const OutputFolder& folder,
-             MemoryFileSystem& disk) {
+             MemoryFileSystem& disk, Argb4444Order argb4444 = Argb4444Order::Argb) {
     const ExtractionContext context{
         image,
         caption,
@@ -27,7 +27,8 @@ void extract(std::span<const uint8_t> image, std::span<const RowCells> rows,
         ExtractionTarget{
             folder,
             disk,
-            {[](const std::string&) {}, [](const std::string& text) { ADD_FAILURE() << text; }}}};
+            {[](const std::string&) {}, [](const std::string& text) { ADD_FAILURE() << text; }}},
+        argb4444};
     std::vector<RowTexts> texts;
     for (const RowCells& row : rows)
         texts.push_back(rowTextsOf(row));
@@ -114,6 +115,66 @@ TEST(DdsRoundTripManual, ManualOffKeepsTheRotatedValuesOfRgba4444) {
               (std::vector<uint8_t>{0x23, 0x41, 0x00, 0xFF}));
 }
 
+// Textures whose stored data has bytes after the pixels: the current converter's DDS file holds
+// the declared pixels only, and comes back to where the layout puts them.
+struct TrailingCase {
+    const char* version;
+    int pixelStart;
+    int32_t width, height, format;
+    uint8_t mipMapFlag;
+    std::size_t pixelBytes;
+    std::size_t trailing;
+};
+
+void PrintTo(const TrailingCase& c, std::ostream* out) {
+    *out << c.version << " format " << c.format << " with " << c.trailing << " bytes after";
+}
+
+class DdsRoundTripTrailing : public ::testing::TestWithParam<TrailingCase> {};
+
+TEST_P(DdsRoundTripTrailing, PixelsComeBackAndTheBytesAfterThemStay) {
+    const TrailingCase& c = GetParam();
+    std::vector<uint8_t> pixels(c.pixelBytes);
+    for (std::size_t i = 0; i < pixels.size(); ++i)
+        pixels[i] = static_cast<uint8_t>(i * 29 + 3);
+    std::vector<uint8_t> object =
+        texture("Odd", {c.width, c.height, c.format, c.mipMapFlag, pixels, c.pixelStart});
+    object.insert(object.end(), c.trailing, 0xA5);
+    const std::vector<uint8_t> original = AssetsBuilder(9, c.version)
+                                              .add(28, object)
+                                              .add(49, textAsset("After", "text"))
+                                              .build()
+                                              .bytes;
+    const std::vector<RowCells> rows = listRows(original, "level0");
+    const OutputFolder folder{"/app", "level0"};
+    MemoryFileSystem disk;
+    const std::string caption = std::string("Version: ") + c.version;
+    extract(original, {&rows[0], 1}, caption, true, folder, disk);
+
+    std::vector<uint8_t> image = original;
+    const std::size_t pixelsAt =
+        cellNumber(rows[0], colOffset) + static_cast<std::size_t>(c.pixelStart);
+    std::fill_n(image.begin() + static_cast<std::ptrdiff_t>(pixelsAt), c.pixelBytes, 0);
+    const DdsCommandReport report =
+        importFromDdsRows(image, {&rows[0], 1}, folder, caption, {}, disk);
+    ASSERT_EQ(report.rows.size(), 1u);
+    EXPECT_EQ(report.rows[0].message, "") << report.rows[0].detail;
+    EXPECT_EQ(image, original);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Layouts, DdsRoundTripTrailing,
+    ::testing::Values(
+        // Odd-sized 16-bit textures and Alpha8 with mip-maps: 1 to 3 alignment bytes.
+        TrailingCase{"3.5.0f5", 56, 3, 3, 7, 0, 18, 2},
+        TrailingCase{"3.5.0f5", 56, 3, 3, 2, 0, 18, 2},
+        TrailingCase{"3.5.0f5", 56, 4, 4, 1, 1, 21, 3},
+        TrailingCase{"3.5.0f5", 56, 5, 1, 3, 0, 15, 1},
+        TrailingCase{"2.6.1f3", 48, 3, 3, 7, 0, 18, 2},
+        // A 3.0 to 3.4 texture with 4 bytes after its pixels is not read in the 56-byte layout.
+        TrailingCase{"3.4.0f5", 52, 4, 4, 4, 0, 64, 4},
+        TrailingCase{"3.4.0f5", 52, 4, 4, 12, 0, 16, 4}));
+
 // Real files: every texture extracted with the window's default options and imported unchanged.
 struct RealFile {
     const char* file;
@@ -144,13 +205,15 @@ TEST_P(DdsRoundTripRealFile, TexturesComeBackByteForByte) {
     }
     const OutputFolder folder{"/app", baseName};
     MemoryFileSystem disk;
-    extract(original, rows, caption, c.currentConverter, folder, disk);
+    const Argb4444Order argb4444 = argb4444OrderFor(table.header.targetPlatform);
+    extract(original, rows, caption, c.currentConverter, folder, disk, argb4444);
 
     std::vector<uint8_t> image = original;
     for (const RowCells& row : rows)
         clearPixels(image, row, c.clearedFrom);
     ASSERT_NE(image, original);
-    const DdsCommandReport report = importFromDdsRows(image, rows, folder, caption, {}, disk);
+    const DdsCommandReport report =
+        importFromDdsRows(image, rows, folder, caption, {}, disk, argb4444);
     ASSERT_EQ(report.rows.size(), rows.size());
     for (const DdsRowReport& row : report.rows)
         EXPECT_EQ(row.message, "") << row.detail;
@@ -165,6 +228,19 @@ INSTANTIATE_TEST_SUITE_P(
                       // Format 8 keeps its version string at the end: the converter finds the
                       // 52-byte layout in the data; its DDS files are 76 bytes longer.
                       RealFile{"v8_sharedassets0.assets", {6, 7, 8, 9, 10, 11, 12}, true, 52},
-                      RealFile{"v8_sharedassets0.assets", {6, 7, 8, 9, 10, 11, 12}, false, 56}));
+                      RealFile{"v8_sharedassets0.assets", {6, 7, 8, 9, 10, 11, 12}, false, 56},
+                      // iOS resources: 43 textures, 8 of them with 1 to 3 alignment bytes after
+                      // their pixels (odd-sized 16-bit textures, Alpha8 with mip-maps).
+                      RealFile{"v9_ios_default_resources",
+                               {64,  68,  78,  81,  82,  83,  84,  85,  86,  87,  88,
+                                89,  90,  91,  92,  93,  94,  103, 104, 105, 106, 107,
+                                108, 109, 110, 111, 112, 113, 114, 115, 116, 117, 118,
+                                119, 120, 121, 122, 123, 124, 125, 126, 127, 128},
+                               true,
+                               56},
+                      RealFile{"v9_ios_default_resources",
+                               {83, 88, 89, 90, 91, 92, 93, 94, 103, 124, 125},
+                               false,
+                               56}));
 
 } // namespace
