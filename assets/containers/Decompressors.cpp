@@ -111,9 +111,10 @@ BlockOutcome lzmaBlock(std::span<const uint8_t> source, std::span<uint8_t> targe
         if (valid < target.size())
             return {valid, shortOutcome(valid, target.size(), decoder.failure())};
         uint8_t extra = 0;
+        // The table and the stream disagree, so none of the block's bytes can be trusted.
         if (!decoder.ended() && decoder.inputLeft() && decoder.fill({&extra, 1}) == 1)
-            return {valid, "LZMA block unpacks to more than the " + bytesText(target.size()) +
-                               " declared"};
+            return {0, "LZMA block unpacks to more than the " + bytesText(target.size()) +
+                           " declared"};
         return {valid, {}};
     } catch (const DamagedFileError& error) {
         return {0, error.what()};
@@ -139,9 +140,11 @@ BlockOutcome storedBlock(std::span<const uint8_t> source, std::span<uint8_t> tar
     const std::size_t valid = std::min(source.size(), target.size());
     if (valid > 0)
         std::memcpy(target.data(), source.data(), valid);
+    // A short block is a file cut off (its prefix is good); a longer one contradicts the table.
     if (source.size() != target.size())
-        return {valid, "uncompressed block holds " + bytesText(source.size()) + ", not the " +
-                           bytesText(target.size()) + " declared"};
+        return {source.size() < target.size() ? valid : 0,
+                "uncompressed block holds " + bytesText(source.size()) + ", not the " +
+                    bytesText(target.size()) + " declared"};
     return {valid, {}};
 }
 

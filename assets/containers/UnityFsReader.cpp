@@ -24,7 +24,7 @@ constexpr std::size_t smallestNodeEntry = 21;
 constexpr std::size_t longestVersionString = 64;
 constexpr std::size_t longestNodePath = 4096;
 // Most a block may unpack to per packed byte: LZ4 cannot exceed 255; LZMA reaches a few thousand
-// only on runs of one byte value.
+// only on runs of one byte value. (A stored block of the wrong size is a problem of that block.)
 constexpr uint64_t lz4Expansion = 255, lzmaExpansion = 16384;
 
 std::string hex(uint32_t value) {
@@ -112,9 +112,6 @@ void checkExpansion(const UnityFsBlock& block, std::size_t index) {
     const uint64_t packed = block.packedSize;
     uint64_t most = UINT64_MAX;
     switch (block.compression()) {
-    case Compression::None:
-        most = packed;
-        break;
     case Compression::Lz4:
     case Compression::Lz4HC:
         most = packed * lz4Expansion + 16;
