@@ -169,6 +169,19 @@ uint64_t gzipSizeHint(std::span<const uint8_t> source) {
 
 } // namespace
 
+uint64_t largestExpansion(Compression kind, uint64_t packed) {
+    constexpr uint64_t lz4PerByte = 255, lzmaPerByte = 16384;
+    switch (kind) {
+    case Compression::Lz4:
+    case Compression::Lz4HC:
+        return packed * lz4PerByte + 16;
+    case Compression::Lzma:
+        return packed * lzmaPerByte + 4096;
+    default:
+        return UINT64_MAX;
+    }
+}
+
 BlockOutcome decompressBlock(Compression kind, std::span<const uint8_t> source,
                              std::span<uint8_t> target) {
     switch (kind) {
@@ -275,7 +288,13 @@ std::vector<uint8_t> lzmaAloneStream(std::span<const uint8_t> source, uint64_t m
     if (sizeKnown && declared > maxOutput)
         throw DamagedFileError("LZMA stream declares " + bytesText(declared) +
                                ", more than the limit of " + bytesText(maxOutput));
-    LzmaRawDecoder decoder(source.first(lzmaPropertiesSize), sizeKnown ? declared : maxOutput);
+    // Without a size, the stream itself bounds the output: LZMA unpacks at most a few thousand
+    // bytes per packed byte.
+    const uint64_t mostOutput =
+        sizeKnown
+            ? declared
+            : std::min(maxOutput, largestExpansion(Compression::Lzma, source.size() - headerSize));
+    LzmaRawDecoder decoder(source.first(lzmaPropertiesSize), mostOutput);
     decoder.input(source.subspan(headerSize));
     if (sizeKnown) {
         std::vector<uint8_t> out(static_cast<std::size_t>(declared));
@@ -289,8 +308,8 @@ std::vector<uint8_t> lzmaAloneStream(std::span<const uint8_t> source, uint64_t m
     std::vector<uint8_t> chunk(streamChunk);
     while (!decoder.ended()) {
         const std::size_t produced = decoder.fill(chunk);
-        if (!appendBounded(out, chunk.data(), produced, maxOutput))
-            throwTooLong("LZMA stream", maxOutput);
+        if (!appendBounded(out, chunk.data(), produced, mostOutput))
+            throwTooLong("LZMA stream", mostOutput);
         if (produced < chunk.size() && !decoder.ended())
             throw DamagedFileError(
                 "LZMA stream: " +

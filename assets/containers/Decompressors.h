@@ -24,6 +24,11 @@ struct BlockOutcome {
 BlockOutcome decompressBlock(Compression kind, std::span<const uint8_t> source,
                              std::span<uint8_t> target);
 
+// The most `packed` bytes of `kind` can unpack to (no bound for stored data and the others): LZ4
+// cannot exceed 255 per byte; LZMA reaches a few thousand only on runs of one byte value. A size
+// above it is a lie that must not be allocated.
+uint64_t largestExpansion(Compression kind, uint64_t packed);
+
 // Whole streams of unknown size. At most `maxOutput` bytes are produced: with `prefixOnly` the
 // first ones are returned (to read a signature); otherwise a longer stream is damage.
 std::vector<uint8_t> gunzipStream(std::span<const uint8_t> source, uint64_t maxOutput,

@@ -23,9 +23,6 @@ constexpr std::size_t blockEntrySize = 10;
 constexpr std::size_t smallestNodeEntry = 21;
 constexpr std::size_t longestVersionString = 64;
 constexpr std::size_t longestNodePath = 4096;
-// Most a block may unpack to per packed byte: LZ4 cannot exceed 255; LZMA reaches a few thousand
-// only on runs of one byte value. (A stored block of the wrong size is a problem of that block.)
-constexpr uint64_t lz4Expansion = 255, lzmaExpansion = 16384;
 
 std::string hex(uint32_t value) {
     char text[16];
@@ -84,7 +81,9 @@ std::vector<uint8_t> unpackBlocksInfo(std::span<const uint8_t> file, const Heade
         (!atEnd && header.end + header.packedInfoSize > file.size()))
         throw DamagedFileError(where + " passes the end of the file (" +
                                std::to_string(file.size()) + " bytes)");
-    if (header.unpackedInfoSize > largestBlocksInfo)
+    if (header.unpackedInfoSize > largestBlocksInfo ||
+        header.unpackedInfoSize >
+            largestExpansion(directory.infoCompression, header.packedInfoSize))
         throw DamagedFileError(where + " claims " + std::to_string(header.unpackedInfoSize) +
                                " bytes unpacked, more than a directory can need");
     if (directory.infoCompression == Compression::Lzham)
@@ -110,18 +109,7 @@ void requireCount(int32_t count, std::size_t entrySize, const ByteReader& reader
 
 void checkExpansion(const UnityFsBlock& block, std::size_t index) {
     const uint64_t packed = block.packedSize;
-    uint64_t most = UINT64_MAX;
-    switch (block.compression()) {
-    case Compression::Lz4:
-    case Compression::Lz4HC:
-        most = packed * lz4Expansion + 16;
-        break;
-    case Compression::Lzma:
-        most = packed * lzmaExpansion + 4096;
-        break;
-    default:
-        break;
-    }
+    const uint64_t most = largestExpansion(block.compression(), packed);
     if (block.unpackedSize > most)
         throw DamagedFileError("block " + std::to_string(index) + " claims " +
                                std::to_string(block.unpackedSize) + " bytes unpacked from " +
