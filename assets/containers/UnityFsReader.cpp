@@ -41,7 +41,6 @@ Compression checkedCompression(uint32_t bits, const std::string& where) {
 }
 
 struct Header {
-    uint64_t declaredFileSize = 0;
     uint32_t packedInfoSize = 0;
     uint32_t unpackedInfoSize = 0;
     std::size_t end = 0; // first byte after the header and its alignment
@@ -56,7 +55,7 @@ Header readHeader(ByteReader& reader, UnityFsDirectory& directory) {
     directory.playerVersion = readCString(reader, longestVersionString, "player version");
     directory.engineVersion = readCString(reader, longestVersionString, "engine version");
     Header header;
-    header.declaredFileSize = readU64BE(reader);
+    directory.declaredFileSize = readU64BE(reader);
     header.packedInfoSize = reader.readU32BE();
     header.unpackedInfoSize = reader.readU32BE();
     const std::size_t flagsPosition = reader.position();
@@ -196,6 +195,10 @@ Container openUnityFs(std::span<const uint8_t> file, std::size_t afterSignature,
     container.engineVersion = directory.engineVersion;
     container.compression = directory.blocks.empty() ? directory.infoCompression
                                                      : directory.blocks.front().compression();
+    if (directory.declaredFileSize > file.size())
+        container.problems.push_back("the header declares " +
+                                     std::to_string(directory.declaredFileSize) +
+                                     " bytes, the file has only " + std::to_string(file.size()));
     for (const InnerFile& node : directory.nodes)
         if (!node.readable())
             container.problems.push_back(node.problem);

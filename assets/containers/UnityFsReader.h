@@ -26,6 +26,7 @@ struct UnityFsDirectory {
     std::string playerVersion;
     std::string engineVersion;
     uint32_t flags = 0;
+    uint64_t declaredFileSize = 0;
     Compression infoCompression = Compression::None;
     std::vector<UnityFsBlock> blocks;
     std::vector<InnerFile> nodes; // a node outside the unpacked data carries its problem

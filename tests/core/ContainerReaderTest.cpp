@@ -240,6 +240,8 @@ TEST(UnityFsReader, TruncatedLz4BundleKeepsTheNodesBeforeTheCut) {
     const std::string lastBlock = "block " + std::to_string(layout.blockPositions.size() - 1);
     EXPECT_THAT(problems, HasSubstr(lastBlock + " (LZ4HC"));
     EXPECT_THAT(problems, HasSubstr("pass the end of the file (" + std::to_string(cut.size())));
+    EXPECT_THAT(problems, HasSubstr("the header declares " + std::to_string(layout.bytes.size()) +
+                                    " bytes, the file has only " + std::to_string(cut.size())));
     EXPECT_TRUE(fileNamed(container, "CAB-0123").readable());
     EXPECT_FALSE(fileNamed(container, "CAB-0123.resource").readable());
     EXPECT_THAT(fileNamed(container, "CAB-0123.resource").problem, HasSubstr(lastBlock));
@@ -385,6 +387,19 @@ TEST(WebPlayerReader, UnityWebAndUnityRawOfEachStreamVersionRoundTrip) {
             }
         }
     }
+}
+
+// Stream version 6 web-player files carry the UnityFS layout after their own signature.
+TEST(WebPlayerReader, StreamVersionSixIsReadAsUnityFs) {
+    const std::vector<PackedFile> files = bundleFiles(3000);
+    std::vector<uint8_t> bytes = buildUnityFs(files, {.version = 6});
+    const std::string_view signature{"UnityWeb\0", 9};
+    bytes.erase(bytes.begin(), bytes.begin() + 8);
+    bytes.insert(bytes.begin(), signature.begin(), signature.end());
+    const Container container = openContainer(bytes);
+    EXPECT_EQ(container.kind, ContainerKind::UnityWeb);
+    EXPECT_EQ(container.compression, Compression::Lz4HC);
+    expectRoundTrip(container, files);
 }
 
 TEST(WebPlayerReader, DamageIsNamed) {
