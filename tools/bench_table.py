@@ -22,6 +22,12 @@ RATIOS = [
      "BM_PreviewDecodeDxt5Only/mips:0", 2.0),
     ("core preview path with mips vs decode", "BM_PreviewClickToBuffer/mips:1",
      "BM_PreviewDecodeDxt5Only/mips:1", 2.0),
+    ("bundle open vs its LZ4HC blocks alone (200k objects)", "BM_BundleOpenLz4hc/threads:2",
+     "BM_Lz4hcBlocksAlone", 1.5),
+    ("bundle open, one thread, vs LZ4HC blocks alone", "BM_BundleOpenLz4hc/threads:1",
+     "BM_Lz4hcBlocksAlone", 1.5),
+    ("bundle open vs its LZMA block alone (200k objects)", "BM_BundleOpenLzma", "BM_LzmaBlockAlone",
+     1.2),
     ("DDS import DXT5 vs memcpy of the pixels", "BM_DdsImport/12", "BM_MemcpyOfTheSamePixels", None),
 ]
 

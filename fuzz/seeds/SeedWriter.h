@@ -25,5 +25,6 @@ void writeDdsImageSeeds(SeedWriter& seeds);
 void writeFontSeeds(SeedWriter& seeds);
 void writeDdsImportSeeds(SeedWriter& seeds);
 void writeRebuildSeeds(SeedWriter& seeds);
+void writeContainerSeeds(SeedWriter& seeds);
 
 } // namespace tarnwick::fuzz

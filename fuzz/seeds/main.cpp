@@ -14,6 +14,7 @@ int main(int argc, char** argv) {
         {"FuzzReader", writeReaderSeeds},       {"FuzzConvertTexture", writeConvertTextureSeeds},
         {"FuzzDdsImage", writeDdsImageSeeds},   {"FuzzFontConvert", writeFontSeeds},
         {"FuzzDdsImport", writeDdsImportSeeds}, {"FuzzRebuild", writeRebuildSeeds},
+        {"FuzzContainer", writeContainerSeeds},
     };
     for (const auto& [name, write] : targets) {
         SeedWriter seeds(root / name);
