@@ -4,7 +4,7 @@ set -euo pipefail
 
 packages=(
     build-essential cmake ninja-build ccache clang libclang-rt-14-dev
-    qt6-base-dev libgl-dev
+    qt6-base-dev libgl-dev libastcenc-dev
     libgtest-dev libgmock-dev libbenchmark-dev
     xvfb xauth imagemagick time
     python3 python3-pil python3-fonttools fonts-dejavu-core fonts-dejavu-extra
