@@ -16,20 +16,19 @@ class BitReader128 {
         }
     }
 
-    // The next `count` bits (0 to 32), the first of them in the lowest bit.
+    // The next `count` bits (0 to 32), the first of them in the lowest bit; 0 past the end.
     uint32_t read(int count) {
-        uint32_t value = 0;
-        for (int i = 0; i < count; ++i)
-            value |= bit() << i;
-        return value;
+        const int at = position_;
+        position_ += count;
+        if (count == 0 || at >= 128)
+            return 0;
+        const uint64_t window = at >= 64  ? high_ >> (at - 64)
+                                : at == 0 ? low_
+                                          : low_ >> at | high_ << (64 - at);
+        return uint32_t(window & ((uint64_t(1) << count) - 1));
     }
 
-    uint32_t bit() {
-        const int at = position_++;
-        if (at >= 128)
-            return 0;
-        return uint32_t(((at < 64 ? low_ >> at : high_ >> (at - 64))) & 1);
-    }
+    uint32_t bit() { return read(1); }
 
     int position() const { return position_; }
 

@@ -87,15 +87,20 @@ uint32_t decodePixel(std::span<const uint8_t> pixel, const PixelLayout& layout) 
     return values[3] << 24 | values[0] << 16 | values[1] << 8 | values[2];
 }
 
+// value * 255 rounded, in integers: a half float is (1024 + mantissa) * 2^(exponent - 25), or
+// mantissa * 2^-24 when its exponent field is 0.
 uint32_t halfToUnit8(uint16_t half) {
     if (half & 0x8000)
         return 0;
     const int exponent = (half >> 10) & 0x1F;
+    const uint32_t mantissa = half & 0x3FF;
     if (exponent == 0x1F)
-        return (half & 0x3FF) ? 0 : 255;
-    const float mantissa = float(half & 0x3FF);
-    return unitToByte(exponent == 0 ? std::ldexp(mantissa, -24)
-                                    : std::ldexp(mantissa + 1024.0f, exponent - 25));
+        return mantissa ? 0 : 255;
+    if (exponent >= 15)
+        return 255;
+    const uint32_t scaled = (exponent == 0 ? mantissa : mantissa + 1024) * 255;
+    const int shift = exponent == 0 ? 24 : 25 - exponent;
+    return (scaled + (1u << (shift - 1))) >> shift;
 }
 
 } // namespace tarnwick
