@@ -7,7 +7,7 @@ packages=(
     qt6-base-dev libgl-dev libastcenc-dev
     libgtest-dev libgmock-dev libbenchmark-dev
     xvfb xauth imagemagick time
-    python3 python3-pil python3-fonttools fonts-dejavu-core fonts-dejavu-extra
+    python3 python3-pil python3-fonttools fonts-dejavu-core fonts-dejavu-extra etc1tool
 )
 
 missing=()

@@ -306,3 +306,54 @@ TEST_F(IndependentReaders, PillowDecodesOurBcFilesToOurPixels) {
 }
 
 } // namespace
+
+namespace {
+
+// ETC1 blocks from a fixed pseudo-random sequence; a differential block whose offset would leave
+// the 5-bit range (which ETC1 leaves undefined) is made individual.
+std::vector<uint8_t> etc1Blocks(std::size_t count) {
+    std::vector<uint8_t> bytes =
+        blocksOfEveryMode(count / 2 + 1, [](std::size_t, uint8_t r) { return r; });
+    bytes.resize(count * 8);
+    for (std::size_t i = 0; i < count; ++i) {
+        uint8_t* block = &bytes[8 * i];
+        const auto overflows = [block](int byte) {
+            const int base = block[byte] >> 3, delta = block[byte] & 7;
+            const int sum = base + delta - (delta >= 4 ? 8 : 0);
+            return sum < 0 || sum > 31;
+        };
+        if ((block[3] & 2) && (overflows(0) || overflows(1) || overflows(2)))
+            block[3] &= uint8_t(~2);
+    }
+    return bytes;
+}
+
+TEST_F(IndependentReaders, AndroidsEtc1ToolDecodesEtc1BlocksToOurPixels) {
+    const char* const etc1tool = "/usr/bin/etc1tool";
+    if (!std::filesystem::exists(etc1tool))
+        GTEST_SKIP() << "install etc1tool (Debian package etc1tool)";
+    constexpr int width = 64, height = 32;
+    const std::vector<uint8_t> blocks = etc1Blocks(std::size_t(width / 4 * height / 4));
+
+    // A PKM file: "PKM 10", format 0 (ETC1), padded and real sides, big-endian.
+    std::vector<uint8_t> pkm = {'P', 'K', 'M', ' ', '1', '0', 0, 0};
+    for (int side : {width, height, width, height})
+        pkm.insert(pkm.end(), {uint8_t(side >> 8), uint8_t(side)});
+    pkm.insert(pkm.end(), blocks.begin(), blocks.end());
+    const std::filesystem::path file = folder_ / "etc1.pkm", png = folder_ / "etc1.png";
+    writeAll(file, pkm);
+    const std::string command = std::string(etc1tool) + " " + file.string() + " --decode -o " +
+                                png.string() + " >/dev/null 2>&1";
+    ASSERT_EQ(std::system(command.c_str()), 0) << command;
+    const PillowPicture theirs = decodeWithPillow(png);
+    ASSERT_EQ(theirs.width, width);
+    ASSERT_EQ(theirs.height, height);
+
+    const LoadedImage ours = loadTextureFile(
+        convertTextureImage({.width = width, .height = height, .format = 34, .pixels = blocks})
+            .bytes);
+    ASSERT_TRUE(ours.decoded());
+    EXPECT_EQ(largestDifference(ours.image, theirs, false), 0);
+}
+
+} // namespace
