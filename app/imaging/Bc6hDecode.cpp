@@ -4,6 +4,8 @@
 #include "app/imaging/BptcTables.h"
 #include "app/imaging/PixelDecode.h"
 
+#include <algorithm>
+#include <cstdlib>
 #include <string_view>
 #include <vector>
 
@@ -114,10 +116,13 @@ constexpr Mode modes[] = {
      "r0[9:0],g0[9:0],b0[9:0],r1[3:0],r0[10:15],g1[3:0],g0[10:15],b1[3:0],b0[10:15]"},
 };
 
-// One field bit: which value (endpoint * 3 + channel) and which bit of it.
-struct FieldBit {
+// A run of field bits: `count` bits of one value (endpoint * 3 + channel) from bit `low` up, or,
+// when `reversed`, from bit low + count - 1 down.
+struct FieldRun {
     uint8_t value;
-    uint8_t bit;
+    uint8_t low;
+    uint8_t count;
+    bool reversed;
 };
 
 int number(std::string_view text, std::size_t& at) {
@@ -127,9 +132,9 @@ int number(std::string_view text, std::size_t& at) {
     return value;
 }
 
-// Turns a layout into the list of field bits in the order they are stored.
-std::vector<FieldBit> fieldBits(std::string_view layout) {
-    std::vector<FieldBit> bits;
+// Turns a layout into its runs of field bits in the order they are stored.
+std::vector<FieldRun> fieldRuns(std::string_view layout) {
+    std::vector<FieldRun> runs;
     std::size_t at = 0;
     while (at < layout.size()) {
         const int channel = layout[at] == 'r' ? 0 : layout[at] == 'g' ? 1 : 2;
@@ -140,14 +145,10 @@ std::vector<FieldBit> fieldBits(std::string_view layout) {
         if (layout[at] == ':')
             last = number(layout, ++at);
         at += 2; // "]," (or "]" at the end)
-        const int step = first >= last ? -1 : 1;
-        for (int b = last;; b -= step) {
-            bits.push_back({uint8_t(endpoint * 3 + channel), uint8_t(b)});
-            if (b == first)
-                break;
-        }
+        runs.push_back({uint8_t(endpoint * 3 + channel), uint8_t(std::min(first, last)),
+                        uint8_t(std::abs(first - last) + 1), first < last});
     }
-    return bits;
+    return runs;
 }
 
 const Mode* findMode(uint32_t number) {
@@ -157,11 +158,11 @@ const Mode* findMode(uint32_t number) {
     return nullptr;
 }
 
-const std::vector<FieldBit>& layoutOf(const Mode& mode) {
-    static const std::vector<std::vector<FieldBit>> layouts = [] {
-        std::vector<std::vector<FieldBit>> all;
+const std::vector<FieldRun>& layoutOf(const Mode& mode) {
+    static const std::vector<std::vector<FieldRun>> layouts = [] {
+        std::vector<std::vector<FieldRun>> all;
         for (const Mode& m : modes)
-            all.push_back(fieldBits(m.layout));
+            all.push_back(fieldRuns(m.layout));
         return all;
     }();
     return layouts[std::size_t(&mode - modes)];
@@ -195,8 +196,14 @@ std::array<uint16_t, 48> decodeBc6hHalves(std::span<const uint8_t, 16> block) {
         return out; // reserved: black
 
     int values[12] = {};
-    for (const FieldBit& field : layoutOf(*mode))
-        values[field.value] |= int(bits.bit()) << field.bit;
+    for (const FieldRun& run : layoutOf(*mode)) {
+        if (!run.reversed) {
+            values[run.value] |= int(bits.read(run.count)) << run.low;
+            continue;
+        }
+        for (int i = run.count - 1; i >= 0; --i)
+            values[run.value] |= int(bits.bit()) << (run.low + i);
+    }
     const uint32_t partition = bits.read(mode->partitionBits);
     const int endpoints = mode->partitionBits ? 4 : 2;
 

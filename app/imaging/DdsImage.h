@@ -10,7 +10,7 @@ namespace tarnwick {
 // Why a preview file gives no picture.
 enum class ImageProblem {
     none,
-    pvrFile,       // a PVR version 3 file (PVRTC): recognised, not decoded
+    pvrFile,       // a PVR version 3 file of a format not decoded (PVRTC): recognised only
     notDds,        // neither DDS nor PVR
     badHeader,     // DDS magic, but header or pixel-format sizes or flags are wrong
     badDimensions, // width or height zero, negative or above maxImageSide
