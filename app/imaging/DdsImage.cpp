@@ -2,6 +2,7 @@
 
 #include "app/imaging/ImageDecode.h"
 #include "app/imaging/MaskedDecode.h"
+#include "app/imaging/Yuy2Decode.h"
 #include "assets/ByteReader.h"
 
 #include <algorithm>
@@ -140,6 +141,8 @@ LoadedImage loadDdsImage(std::span<const uint8_t> file, RowOrder order) {
     const std::span<const uint8_t> data = file.subspan(ddsHeaderEnd);
     if ((header.pixelFormatFlags & pixelFormatFourCC) != 0 && header.fourCC == fourCC("DX10"))
         return loadDx10(file, width, height, order);
+    if ((header.pixelFormatFlags & pixelFormatFourCC) != 0 && header.fourCC == fourCC("YUY2"))
+        return decodeYuy2Image(data, width, height, order);
     if (const ImageLayout* layout = findBlock(header))
         return decodeImage(data, *layout, width, height, order);
     if (const MaskedFormat* format = findMasked(header)) {

@@ -7,10 +7,11 @@ namespace tarnwick::fuzz {
 
 namespace {
 
-// The Unity 5.5 format codes the typed converter writes with the DX10 header or as PVR.
-constexpr uint8_t newerFormats[] = {9,  15, 16, 17, 18, 19, 20, 22, 24, 25, 26, 27,
-                                    34, 41, 42, 43, 44, 45, 46, 47, 48, 50, 53, 62,
-                                    63, 66, 72, 73, 74, 75, 77, 78, 81, 82};
+// Unity 5.5 format codes the typed converter writes: YUY2, and those with the DX10 header or as
+// PVR.
+constexpr uint8_t newerFormats[] = {9,  15, 16, 17, 18, 19, 20, 21, 22, 24, 25, 26,
+                                    27, 34, 41, 42, 43, 44, 45, 46, 47, 48, 50, 53,
+                                    62, 63, 66, 72, 73, 74, 75, 77, 78, 81, 82};
 
 std::vector<uint8_t> pixelBytes(std::size_t count) {
     std::vector<uint8_t> pixels(count);

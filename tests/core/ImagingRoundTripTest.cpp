@@ -173,6 +173,22 @@ TEST(ImagingRoundTrip, AstcOfEveryFootprintDecodes) {
     }
 }
 
+TEST(ImagingRoundTrip, Yuy2PairsShareTheirColour) {
+    // Y 16 is black, 235 white; U and V 128 leave grey. U 255 pushes blue up, V 255 red.
+    const std::vector<uint8_t> pixels = {16,  128, 235, 128, 126, 255, 126, 128,
+                                         126, 128, 126, 255, 81,  90,  145, 240};
+    const LoadedImage loaded = loadTextureFile(
+        convertTextureImage({.width = 3, .height = 2, .format = 21, .pixels = pixels}).bytes);
+    ASSERT_TRUE(loaded.decoded()) << int(loaded.problem);
+    EXPECT_EQ(loaded.image.at(0, 0), argb(255, 0, 0, 0));
+    EXPECT_EQ(loaded.image.at(1, 0), argb(255, 255, 255, 255));
+    // (298 * 110 + 516 * 127 + 128) >> 8 = 384: blue clamps; green (32780 - 12700 + 128) >> 8.
+    EXPECT_EQ(loaded.image.at(2, 0), argb(255, 128, 78, 255));
+    EXPECT_EQ(loaded.image.at(0, 1), argb(255, 255, 25, 128));
+    // Studio red: Y 81, U 90, V 240; blue (19370 - 19608 + 128) >> 8 clamps to 0.
+    EXPECT_EQ(loaded.image.at(2, 1), argb(255, 255, 0, 0));
+}
+
 TEST(ImagingRoundTrip, RowsComeUpsideDownWhenAsked) {
     const std::vector<uint8_t> pixels = {10, 20, 30, 40, 50, 60};
     const std::vector<uint8_t> file =
@@ -185,17 +201,12 @@ TEST(ImagingRoundTrip, RowsComeUpsideDownWhenAsked) {
 
 TEST(ImagingRoundTrip, FilesThePreviewDoesNotDecodeSaySo) {
     const std::vector<uint8_t> pixels(64, 7);
-    // PVRTC and YUY2 are written but not decoded.
+    // PVRTC is written but not decoded.
     EXPECT_EQ(
         loadTextureFile(
             convertTextureImage({.width = 8, .height = 8, .format = 33, .pixels = pixels}).bytes)
             .problem,
         ImageProblem::pvrFile);
-    EXPECT_EQ(
-        loadTextureFile(
-            convertTextureImage({.width = 4, .height = 4, .format = 21, .pixels = pixels}).bytes)
-            .problem,
-        ImageProblem::unknownFormat);
     // A DX10 header naming a DXGI format without a decoder, one cut short, damaged PVR headers.
     std::vector<uint8_t> dx10 =
         convertTextureImage({.width = 4, .height = 4, .format = 25, .pixels = pixels}).bytes;
