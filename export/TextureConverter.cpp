@@ -256,10 +256,13 @@ ConvertedTexture convertTextureImage(const TextureImage& image) {
 }
 
 void convertTextureImage(const TextureImage& image, ConvertedTexture& out) {
+    // A damaged mip count still gives a file of one level at least.
+    TextureImage levels = image;
+    levels.mipCount = std::max(image.mipCount, 1);
     if (const TextureFormat* format = findUnityLegacyDdsFormat(image.format))
-        return writeTextureFile(*format, image, image.mipCount > 1, out);
+        return writeTextureFile(*format, levels, levels.mipCount > 1, out);
     if (const UnityImageFormat* format = findUnityImageFormat(image.format))
-        return writeImageFile(*format, image, out);
+        return writeImageFile(*format, levels, out);
     throw UnsupportedFormatError("texture format " + std::to_string(image.format) +
                                  " is not supported");
 }

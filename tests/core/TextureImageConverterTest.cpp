@@ -172,6 +172,22 @@ TEST(TextureImageConverter, FormatsNoFileHoldsAreUnsupported) {
     }
 }
 
+TEST(TextureImageConverter, AMipCountBelowOneGivesOneLevel) {
+    for (int32_t mipCount : {0, -3}) {
+        const std::vector<uint8_t> dds =
+            convertTextureImage(
+                {.width = 4, .height = 4, .format = 25, .mipCount = mipCount, .pixels = {}})
+                .bytes;
+        EXPECT_EQ(field(dds, 28), 1u) << mipCount;
+        EXPECT_EQ(field(dds, 8), 0x81007u) << mipCount;
+        const std::vector<uint8_t> pvr =
+            convertTextureImage(
+                {.width = 4, .height = 4, .format = 47, .mipCount = mipCount, .pixels = {}})
+                .bytes;
+        EXPECT_EQ(field(pvr, 44), 1u) << mipCount;
+    }
+}
+
 TEST(TextureImageConverter, AKeptBufferHoldsOnlyTheLatestFile) {
     const std::vector<uint8_t> large = counting(4096), small = counting(16);
     ConvertedTexture kept;
