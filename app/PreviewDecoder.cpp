@@ -38,7 +38,7 @@ void PreviewDecoder::work() {
         DecodedPreview decoded;
         decoded.order = job->order;
         try {
-            decoded.loaded = tarnwick::loadDdsImage(job->file, job->order);
+            decoded.loaded = tarnwick::loadTextureFile(job->file, job->order);
         } catch (const std::exception& error) {
             decoded.error = error.what();
         }

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/imaging/DdsImage.h"
+#include "app/imaging/PvrImage.h"
 
 #include <QObject>
 #include <QThreadPool>

@@ -248,6 +248,86 @@ constexpr NameEntry textureFormatNames[] = {
     {59, "ASTC_RGBA_12x12"},
 };
 
+// Unity's TextureFormat enum from 5.5 on, which gave codes 9, 14 to 29 and 60 up new meanings.
+// Codes whose meaning did not change keep the names of the table above; codes the enum lacks
+// are not named.
+constexpr NameEntry unityTextureFormatNames[] = {
+    {1, "Alpha8"},
+    {2, "ARGB4444"},
+    {3, "RGB24"},
+    {4, "RGBA32"},
+    {5, "ARGB32"},
+    {7, "RGB565"},
+    {9, "R16"},
+    {10, "DXT1"},
+    {12, "DXT5"},
+    {13, "RGBA4444"},
+    {14, "BGRA32"},
+    {15, "RHalf"},
+    {16, "RGHalf"},
+    {17, "RGBAHalf"},
+    {18, "RFloat"},
+    {19, "RGFloat"},
+    {20, "RGBAFloat"},
+    {21, "YUY2"},
+    {22, "RGB9e5Float"},
+    {24, "BC6H"},
+    {25, "BC7"},
+    {26, "BC4"},
+    {27, "BC5"},
+    {28, "DXT1Crunched"},
+    {29, "DXT5Crunched"},
+    {30, "PVRTC_RGB2"},
+    {31, "PVRTC_RGBA2"},
+    {32, "PVRTC_RGB4"},
+    {33, "PVRTC_RGBA4"},
+    {34, "ETC_RGB4"},
+    {35, "ATC_RGB4"},
+    {36, "ATC_RGBA8"},
+    {41, "EAC_R"},
+    {42, "EAC_R_SIGNED"},
+    {43, "EAC_RG"},
+    {44, "EAC_RG_SIGNED"},
+    {45, "ETC2_RGB4"},
+    {46, "ETC2_RGB4_PUNCHTHROUGH_ALPHA"},
+    {47, "ETC2_RGBA8"},
+    {48, "ASTC_RGB_4x4"},
+    {49, "ASTC_RGB_5x5"},
+    {50, "ASTC_RGB_6x6"},
+    {51, "ASTC_RGB_8x8"},
+    {52, "ASTC_RGB_10x10"},
+    {53, "ASTC_RGB_12x12"},
+    {54, "ASTC_RGBA_4x4"},
+    {55, "ASTC_RGBA_5x5"},
+    {56, "ASTC_RGBA_6x6"},
+    {57, "ASTC_RGBA_8x8"},
+    {58, "ASTC_RGBA_10x10"},
+    {59, "ASTC_RGBA_12x12"},
+    {60, "ETC_RGB4_3DS"},
+    {61, "ETC_RGBA8_3DS"},
+    {62, "RG16"},
+    {63, "R8"},
+    {64, "ETC_RGB4Crunched"},
+    {65, "ETC2_RGBA8Crunched"},
+    {66, "ASTC_HDR_4x4"},
+    {67, "ASTC_HDR_5x5"},
+    {68, "ASTC_HDR_6x6"},
+    {69, "ASTC_HDR_8x8"},
+    {70, "ASTC_HDR_10x10"},
+    {71, "ASTC_HDR_12x12"},
+    {72, "RG32"},
+    {73, "RGB48"},
+    {74, "RGBA64"},
+    {75, "R8_SIGNED"},
+    {76, "RG16_SIGNED"},
+    {77, "RGB24_SIGNED"},
+    {78, "RGBA32_SIGNED"},
+    {79, "R16_SIGNED"},
+    {80, "RG32_SIGNED"},
+    {81, "RGB48_SIGNED"},
+    {82, "RGBA64_SIGNED"},
+};
+
 constexpr NameEntry audioTypeNames[] = {
     {1, "UNKNOWN"},   {2, "ACC"},      {3, "AIFF"},      {4, "UNUSED04"},    {5, "UNUSED05"},
     {6, "UNUSED06"},  {7, "UNUSED07"}, {8, "UNUSED08"},  {9, "GCADPCM"},     {10, "IT"},
@@ -270,6 +350,13 @@ std::string_view classIdName(int32_t id) {
 
 std::string textureFormatName(int32_t code) {
     const std::string_view name = lookup(textureFormatNames, code);
+    return name.empty() ? std::to_string(code) : std::string(name);
+}
+
+std::string textureFormatName(int32_t code, TextureFormatNumbering numbering) {
+    if (numbering == TextureFormatNumbering::upToUnity5_4)
+        return textureFormatName(code);
+    const std::string_view name = lookup(unityTextureFormatNames, code);
     return name.empty() ? std::to_string(code) : std::string(name);
 }
 

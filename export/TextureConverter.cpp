@@ -4,6 +4,7 @@
 #include "assets/ByteReader.h"
 #include "export/PixelReorder.h"
 #include "export/TextureFormats.h"
+#include "export/UnityTextureFormats.h"
 
 #include <algorithm>
 #include <bit>
@@ -65,10 +66,10 @@ int64_t halfRoundedToEven(int64_t value) {
     return half;
 }
 
-uint32_t linearSizeOf(const TextureFormat& format, const TextureHeader& texture) {
-    if (texture.mipMapFlag != 1)
+uint32_t linearSizeOf(const TextureFormat& format, const TextureImage& image, bool chain) {
+    if (!chain)
         return 0;
-    const int64_t area = int64_t(texture.width) * texture.height;
+    const int64_t area = int64_t(image.width) * image.height;
     switch (format.linearSize) {
     case LinearSize::HalfArea:
         return static_cast<uint32_t>(halfRoundedToEven(area));
@@ -92,15 +93,21 @@ std::span<const uint8_t> pixelBytes(std::span<const uint8_t> data, const Texture
     return data.subspan(texture.pixelStart, declared);
 }
 
-void writeDds(std::vector<uint8_t>& out, const TextureFormat& format, const TextureHeader& texture,
-              int32_t mipMapCount) {
-    const bool chain = texture.mipMapFlag == 1;
+// The header fields every DDS shares; `chain` announces a mip chain.
+DdsHeader ddsHeaderOf(const TextureImage& image, bool chain) {
     DdsHeader header;
     header.flags = chain ? 0x21007 : 0x1007;
-    header.height = static_cast<uint32_t>(texture.height);
-    header.width = static_cast<uint32_t>(texture.width);
-    header.pitchOrLinearSize = linearSizeOf(format, texture);
-    header.mipMapCount = static_cast<uint32_t>(mipMapCount);
+    header.height = static_cast<uint32_t>(image.height);
+    header.width = static_cast<uint32_t>(image.width);
+    header.mipMapCount = static_cast<uint32_t>(image.mipCount);
+    header.caps = chain ? 0x401008 : 0x1000;
+    return header;
+}
+
+void writeDds(std::vector<uint8_t>& out, const TextureFormat& format, const TextureImage& image,
+              bool chain) {
+    DdsHeader header = ddsHeaderOf(image, chain);
+    header.pitchOrLinearSize = linearSizeOf(format, image, chain);
     header.pixelFormatFlags = format.pixelFormatFlags;
     header.fourCC = format.fourCC;
     header.rgbBitCount = format.rgbBitCount;
@@ -108,18 +115,68 @@ void writeDds(std::vector<uint8_t>& out, const TextureFormat& format, const Text
     header.greenMask = format.greenMask;
     header.blueMask = format.blueMask;
     header.alphaMask = format.alphaMask;
-    header.caps = chain ? 0x401008 : 0x1000;
     writeDDSheader(out, header);
 }
 
-void writePvr(std::vector<uint8_t>& out, const TextureFormat& format, const TextureHeader& texture,
-              int32_t mipMapCount) {
+void writePvr(std::vector<uint8_t>& out, uint64_t pixelFormat, uint32_t channelType,
+              const TextureImage& image) {
     PvrHeader header;
-    header.pixelFormat = format.pvrPixelFormat;
-    header.height = static_cast<uint32_t>(texture.height);
-    header.width = static_cast<uint32_t>(texture.width);
-    header.mipMapCount = static_cast<uint32_t>(mipMapCount);
+    header.pixelFormat = pixelFormat;
+    header.channelType = channelType;
+    header.height = static_cast<uint32_t>(image.height);
+    header.width = static_cast<uint32_t>(image.width);
+    header.mipMapCount = static_cast<uint32_t>(image.mipCount);
     writePVRheader(out, header);
+}
+
+// A file of the older DDS layout, or of PVR for PVRTC, whose pixels are reordered by the format.
+void writeTextureFile(const TextureFormat& format, const TextureImage& image, bool chain,
+                      ConvertedTexture& out) {
+    const bool pvr = format.container == Container::Pvr;
+    out.extension = pvr ? ".pvr" : ".dds";
+    out.bytes.clear();
+    out.bytes.reserve((pvr ? pvrHeaderSize : ddsHeaderSize) + image.pixels.size());
+    if (pvr)
+        writePvr(out.bytes, format.pvrPixelFormat, 0, image);
+    else
+        writeDds(out.bytes, format, image, chain);
+    appendReordered(out.bytes, image.pixels, format.order);
+}
+
+// Bytes of the full-size level: whole blocks across and down.
+uint32_t topLevelBytes(const UnityImageFormat& format, const TextureImage& image) {
+    const auto blocks = [](int32_t side, int block) {
+        return side > 0 ? (int64_t(side) + block - 1) / block : 0;
+    };
+    return static_cast<uint32_t>(blocks(image.width, format.blockWidth) *
+                                 blocks(image.height, format.blockHeight) * format.blockBytes);
+}
+
+// A DDS with the DX10 header (DDS_HEADER_DXT10 after the 128 bytes) or a PVR version 3 file;
+// the pixels are copied unchanged.
+void writeImageFile(const UnityImageFormat& format, const TextureImage& image,
+                    ConvertedTexture& out) {
+    const bool pvr = format.container == UnityImageFormat::Container::pvr;
+    out.extension = pvr ? ".pvr" : ".dds";
+    out.bytes.clear();
+    out.bytes.reserve(ddsDx10HeaderSize + image.pixels.size());
+    if (pvr) {
+        writePvr(out.bytes, format.pvrPixelFormat, format.pvrChannelType, image);
+    } else {
+        const bool blocks = format.blockWidth > 1;
+        DdsHeader header = ddsHeaderOf(image, image.mipCount > 1);
+        header.flags |= blocks ? 0x80000 : 0x8; // linear size or pitch
+        header.pitchOrLinearSize =
+            blocks ? topLevelBytes(format, image)
+                   : static_cast<uint32_t>(std::max(image.width, 0) * format.blockBytes);
+        header.pixelFormatFlags = 0x4;
+        header.fourCC = 0x30315844; // "DX10"
+        writeDDSheader(out.bytes, header);
+        for (const uint32_t value : {format.dxgiFormat, 3u /* 2D texture */, 0u /* flags */,
+                                     1u /* array size */, 0u /* alpha mode unknown */})
+            put32(out.bytes, value);
+    }
+    out.bytes.insert(out.bytes.end(), image.pixels.begin(), image.pixels.end());
 }
 
 } // namespace
@@ -183,19 +240,32 @@ void convertTexture(std::span<const uint8_t> textureData, VersionDigits digits,
     if (format == nullptr)
         throw UnsupportedFormatError("texture format " + std::to_string(texture.format) +
                                      " is not supported");
-    const std::span<const uint8_t> pixels = pixelBytes(textureData, texture);
-    const int32_t mipMapCount =
-        texture.mipMapFlag == 1 ? fullMipChainLength(texture.width, texture.height) : 1;
+    const bool chain = texture.mipMapFlag == 1;
+    const TextureImage image{.width = texture.width,
+                             .height = texture.height,
+                             .format = texture.format,
+                             .mipCount =
+                                 chain ? fullMipChainLength(texture.width, texture.height) : 1,
+                             .pixels = pixelBytes(textureData, texture)};
+    writeTextureFile(*format, image, chain, out);
+}
 
-    const bool pvr = format->container == Container::Pvr;
-    out.extension = pvr ? ".pvr" : ".dds";
-    out.bytes.clear();
-    out.bytes.reserve((pvr ? pvrHeaderSize : ddsHeaderSize) + pixels.size());
-    if (pvr)
-        writePvr(out.bytes, *format, texture, mipMapCount);
-    else
-        writeDds(out.bytes, *format, texture, mipMapCount);
-    appendReordered(out.bytes, pixels, format->order);
+ConvertedTexture convertTextureImage(const TextureImage& image) {
+    ConvertedTexture converted;
+    convertTextureImage(image, converted);
+    return converted;
+}
+
+void convertTextureImage(const TextureImage& image, ConvertedTexture& out) {
+    // A damaged mip count still gives a file of one level at least.
+    TextureImage levels = image;
+    levels.mipCount = std::max(image.mipCount, 1);
+    if (const TextureFormat* format = findUnityLegacyDdsFormat(image.format))
+        return writeTextureFile(*format, levels, levels.mipCount > 1, out);
+    if (const UnityImageFormat* format = findUnityImageFormat(image.format))
+        return writeImageFile(*format, levels, out);
+    throw UnsupportedFormatError("texture format " + std::to_string(image.format) +
+                                 " is not supported");
 }
 
 void writeDDSheader(std::vector<uint8_t>& out, const DdsHeader& header) {

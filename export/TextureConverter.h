@@ -69,6 +69,27 @@ ConvertedTexture convertTexture(std::span<const uint8_t> textureData, VersionDig
 void convertTexture(std::span<const uint8_t> textureData, VersionDigits digits,
                     ConvertedTexture& out, Argb4444Order argb4444 = Argb4444Order::Argb);
 
+// A texture as typed values, as the object fields of files from Unity 5.5 on give it: the format
+// code in Unity 5.5's numbering, the number of mip levels and the pixel bytes of all levels.
+struct TextureImage {
+    int32_t width = 0;
+    int32_t height = 0;
+    int32_t format = 0;
+    int32_t mipCount = 1;
+    std::span<const uint8_t> pixels;
+};
+
+// Builds the file of a typed texture, pixels copied in full:
+// - the older DDS layout, as convertTexture writes it, for Alpha8, ARGB4444, RGB24, RGBA32,
+//   ARGB32, RGB565, DXT1, DXT5, RGBA4444, BGRA32 and YUY2 (a mip chain when mipCount > 1);
+// - a DDS with the DX10 header for R16, R8, RG16, RG32, RGBA64, the half and float formats,
+//   RGB9e5Float, BC4, BC5, BC6H, BC7 and the signed formats DXGI has;
+// - PVR version 3 for PVRTC, ETC, ETC2, EAC, ASTC (LDR and HDR), RGB48 and the signed RGB
+//   formats.
+// Throws UnsupportedFormatError for the rest (the crunched formats, ATC, the 3DS ETC formats).
+ConvertedTexture convertTextureImage(const TextureImage& image);
+void convertTextureImage(const TextureImage& image, ConvertedTexture& out);
+
 // The message shown when a texture's format has no converter.
 inline constexpr std::string_view unsupportedTypeMessage = "Error! Unsupport type!";
 
@@ -92,6 +113,7 @@ struct DdsHeader {
 };
 
 inline constexpr std::size_t ddsHeaderSize = 128;
+inline constexpr std::size_t ddsDx10HeaderSize = 148; // with the 20-byte DX10 extension
 inline constexpr std::size_t pvrHeaderSize = 52;
 
 // Appends the 128 bytes "DDS " and header.

@@ -4,11 +4,11 @@ set -euo pipefail
 
 packages=(
     build-essential cmake ninja-build ccache clang libclang-rt-14-dev
-    qt6-base-dev libgl-dev
+    qt6-base-dev libgl-dev libastcenc-dev
     pkg-config liblz4-dev liblzma-dev zlib1g-dev libbrotli-dev
     libgtest-dev libgmock-dev libbenchmark-dev
     xvfb xauth imagemagick time
-    python3 python3-pil python3-fonttools fonts-dejavu-core fonts-dejavu-extra
+    python3 python3-pil python3-fonttools fonts-dejavu-core fonts-dejavu-extra etc1tool
 )
 
 missing=()

@@ -63,6 +63,32 @@ void replaceAlpha(ArgbBlock& pixels, const std::array<uint32_t, 16>& alphas) {
         pixels[i] = (pixels[i] & 0x00FFFFFFu) | alphas[i] << 24;
 }
 
+// One channel of 8-bit values: two end values with 3-bit indices into 8 interpolated values (or 6
+// plus 0 and 255 when the first is not greater). The alpha half of DXT5, and BC4 and BC5.
+std::array<uint32_t, 16> decodeChannelBlock(std::span<const uint8_t, 8> block) {
+    const uint32_t a0 = block[0];
+    const uint32_t a1 = block[1];
+    std::array<uint32_t, 8> palette{a0, a1, 0, 0, 0, 0, 0, 0};
+    if (a0 > a1) {
+        for (uint32_t i = 1; i <= 6; ++i)
+            palette[1 + i] = ((7 - i) * a0 + i * a1) / 7;
+    } else {
+        for (uint32_t i = 1; i <= 4; ++i)
+            palette[1 + i] = ((5 - i) * a0 + i * a1) / 5;
+        palette[6] = 0;
+        palette[7] = 255;
+    }
+
+    // Sixteen 3-bit indices in the 48 bits of bytes 2 to 7, pixel 0 in the lowest bits.
+    uint64_t indices = 0;
+    for (std::size_t i = 0; i < 6; ++i)
+        indices |= uint64_t(block[2 + i]) << (8 * i);
+    std::array<uint32_t, 16> values;
+    for (std::size_t i = 0; i < 16; ++i)
+        values[i] = palette[(indices >> (3 * i)) & 7];
+    return values;
+}
+
 } // namespace
 
 ArgbBlock decodeDxt1Block(std::span<const uint8_t, 8> block) {
@@ -81,29 +107,25 @@ ArgbBlock decodeDxt3Block(std::span<const uint8_t, 16> block) {
 }
 
 ArgbBlock decodeDxt5Block(std::span<const uint8_t, 16> block) {
-    const uint32_t a0 = block[0];
-    const uint32_t a1 = block[1];
-    std::array<uint32_t, 8> palette{a0, a1, 0, 0, 0, 0, 0, 0};
-    if (a0 > a1) {
-        for (uint32_t i = 1; i <= 6; ++i)
-            palette[1 + i] = ((7 - i) * a0 + i * a1) / 7;
-    } else {
-        for (uint32_t i = 1; i <= 4; ++i)
-            palette[1 + i] = ((5 - i) * a0 + i * a1) / 5;
-        palette[6] = 0;
-        palette[7] = 255;
-    }
-
-    // Sixteen 3-bit indices in the 48 bits of bytes 2 to 7, pixel 0 in the lowest bits.
-    uint64_t indices = 0;
-    for (std::size_t i = 0; i < 6; ++i)
-        indices |= uint64_t(block[2 + i]) << (8 * i);
-    std::array<uint32_t, 16> alphas;
-    for (std::size_t i = 0; i < 16; ++i)
-        alphas[i] = palette[(indices >> (3 * i)) & 7];
-
     ArgbBlock pixels = decodeColourBlock(block.subspan<8, 8>(), false);
-    replaceAlpha(pixels, alphas);
+    replaceAlpha(pixels, decodeChannelBlock(block.first<8>()));
+    return pixels;
+}
+
+ArgbBlock decodeBc4Block(std::span<const uint8_t, 8> block) {
+    const std::array<uint32_t, 16> red = decodeChannelBlock(block);
+    ArgbBlock pixels;
+    for (std::size_t i = 0; i < 16; ++i)
+        pixels[i] = 0xFF000000u | red[i] << 16;
+    return pixels;
+}
+
+ArgbBlock decodeBc5Block(std::span<const uint8_t, 16> block) {
+    const std::array<uint32_t, 16> red = decodeChannelBlock(block.first<8>());
+    const std::array<uint32_t, 16> green = decodeChannelBlock(block.subspan<8, 8>());
+    ArgbBlock pixels;
+    for (std::size_t i = 0; i < 16; ++i)
+        pixels[i] = 0xFF000000u | red[i] << 16 | green[i] << 8;
     return pixels;
 }
 

@@ -20,4 +20,10 @@ ArgbBlock decodeDxt3Block(std::span<const uint8_t, 16> block);
 // and 255 when the first is not greater), then a four-colour DXT1 colour block.
 ArgbBlock decodeDxt5Block(std::span<const uint8_t, 16> block);
 
+// BC4: one channel block (the alpha half of DXT5) decoded into red; green and blue 0, opaque.
+ArgbBlock decodeBc4Block(std::span<const uint8_t, 8> block);
+
+// BC5: a BC4 block for red, then one for green; blue 0, opaque.
+ArgbBlock decodeBc5Block(std::span<const uint8_t, 16> block);
+
 } // namespace tarnwick

@@ -1,7 +1,8 @@
 #include "app/imaging/DdsImage.h"
 
-#include "app/imaging/BlockDecode.h"
+#include "app/imaging/ImageDecode.h"
 #include "app/imaging/MaskedDecode.h"
+#include "app/imaging/Yuy2Decode.h"
 #include "assets/ByteReader.h"
 
 #include <algorithm>
@@ -17,7 +18,8 @@ constexpr uint32_t fourCC(const char (&code)[5]) {
 
 constexpr uint32_t ddsMagic = fourCC("DDS ");
 constexpr uint32_t pvrMagic = 0x03525650;
-constexpr std::size_t ddsHeaderEnd = 128; // magic + 124-byte header
+constexpr std::size_t ddsHeaderEnd = 128;  // magic + 124-byte header
+constexpr std::size_t dx10HeaderEnd = 148; // and the 20-byte DX10 header
 constexpr uint32_t flagsHeightWidth = 0x6;
 constexpr uint32_t pixelFormatFourCC = 0x4;
 
@@ -65,15 +67,15 @@ constexpr MaskedFormat maskedFormats[] = {
 static_assert(std::ranges::all_of(maskedFormats,
                                   [](const MaskedFormat& f) { return masksDecodable(f.masks); }));
 
+// The block formats named by a FourCC, and the DXGI formats (BC1, BC2, BC3) that decode them.
 struct BlockFormat {
     uint32_t fourCC;
-    std::size_t blockBytes;
-    ArgbBlock (*decode)(std::span<const uint8_t> block);
+    uint32_t dxgiFormat;
 };
 constexpr BlockFormat blockFormats[] = {
-    {fourCC("DXT1"), 8, [](std::span<const uint8_t> b) { return decodeDxt1Block(b.first<8>()); }},
-    {fourCC("DXT3"), 16, [](std::span<const uint8_t> b) { return decodeDxt3Block(b.first<16>()); }},
-    {fourCC("DXT5"), 16, [](std::span<const uint8_t> b) { return decodeDxt5Block(b.first<16>()); }},
+    {fourCC("DXT1"), 71},
+    {fourCC("DXT3"), 74},
+    {fourCC("DXT5"), 77},
 };
 
 bool sameMasks(const PixelMasks& a, const PixelMasks& b) {
@@ -88,34 +90,28 @@ const MaskedFormat* findMasked(const HeaderFields& h) {
     return nullptr;
 }
 
-const BlockFormat* findBlock(const HeaderFields& h) {
+const ImageLayout* findBlock(const HeaderFields& h) {
     if ((h.pixelFormatFlags & pixelFormatFourCC) == 0)
         return nullptr;
     for (const BlockFormat& f : blockFormats)
         if (f.fourCC == h.fourCC)
-            return &f;
+            return dxgiImageLayout(f.dxgiFormat);
     return nullptr;
 }
 
-std::size_t blocksAcross(int side) {
-    return static_cast<std::size_t>(side + 3) / 4;
+LoadedImage failure(ImageProblem problem) {
+    return {ArgbImage(), problem};
 }
 
-void decodeBlocks(std::span<const uint8_t> data, const BlockFormat& format, RowOrder order,
-                  ArgbImage& out) {
-    ByteReader in(data);
-    const std::size_t across = blocksAcross(out.width), down = blocksAcross(out.height);
-    for (std::size_t by = 0; by < down; ++by) {
-        for (std::size_t bx = 0; bx < across; ++bx) {
-            const ArgbBlock block = format.decode(in.readBytes(format.blockBytes));
-            // Blocks at the right and bottom edges may stick out of a picture not a multiple of 4.
-            const int x0 = int(bx * 4), y0 = int(by * 4);
-            const int w = std::min(4, out.width - x0), h = std::min(4, out.height - y0);
-            for (int y = 0; y < h; ++y)
-                std::copy_n(block.begin() + 4 * y, w,
-                            &out.at(x0, placedRow(y0 + y, out.height, order)));
-        }
-    }
+// A DDS whose pixel format is told by the DXGI format of the DX10 header after the 128 bytes.
+LoadedImage loadDx10(std::span<const uint8_t> file, int width, int height, RowOrder order) {
+    if (file.size() < dx10HeaderEnd)
+        return failure(ImageProblem::truncated);
+    const uint32_t dxgiFormat = ByteReader(file, ddsHeaderEnd).readU32LE();
+    const ImageLayout* layout = dxgiImageLayout(dxgiFormat);
+    if (layout == nullptr)
+        return failure(ImageProblem::unknownFormat);
+    return decodeImage(file.subspan(dx10HeaderEnd), *layout, width, height, order);
 }
 
 ImageProblem checkHeader(const HeaderFields& h) {
@@ -126,10 +122,6 @@ ImageProblem checkHeader(const HeaderFields& h) {
     if (!sideOk(h.width) || !sideOk(h.height))
         return ImageProblem::badDimensions;
     return ImageProblem::none;
-}
-
-LoadedImage failure(ImageProblem problem) {
-    return {ArgbImage(), problem};
 }
 
 } // namespace
@@ -149,13 +141,12 @@ LoadedImage loadDdsImage(std::span<const uint8_t> file, RowOrder order) {
 
     const int width = int(header.width), height = int(header.height);
     const std::span<const uint8_t> data = file.subspan(ddsHeaderEnd);
-    if (const BlockFormat* format = findBlock(header)) {
-        if (data.size() < blocksAcross(width) * blocksAcross(height) * format->blockBytes)
-            return failure(ImageProblem::truncated);
-        LoadedImage loaded{ArgbImage(width, height), ImageProblem::none};
-        decodeBlocks(data, *format, order, loaded.image);
-        return loaded;
-    }
+    if ((header.pixelFormatFlags & pixelFormatFourCC) != 0 && header.fourCC == fourCC("DX10"))
+        return loadDx10(file, width, height, order);
+    if ((header.pixelFormatFlags & pixelFormatFourCC) != 0 && header.fourCC == fourCC("YUY2"))
+        return decodeYuy2Image(data, width, height, order);
+    if (const ImageLayout* layout = findBlock(header))
+        return decodeImage(data, *layout, width, height, order);
     if (const MaskedFormat* format = findMasked(header)) {
         // Sides are at most maxImageSide, so the products cannot overflow.
         const std::size_t pixelBytes = format->masks.bitCount / 8;

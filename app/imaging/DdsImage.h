@@ -10,7 +10,7 @@ namespace tarnwick {
 // Why a preview file gives no picture.
 enum class ImageProblem {
     none,
-    pvrFile,       // a PVR version 3 file (PVRTC): recognised, not decoded
+    pvrFile,       // a PVR version 3 file of a format not decoded (PVRTC): recognised only
     notDds,        // neither DDS nor PVR
     badHeader,     // DDS magic, but header or pixel-format sizes or flags are wrong
     badDimensions, // width or height zero, negative or above maxImageSide
@@ -29,10 +29,10 @@ struct LoadedImage {
 
 // Loads the full-size level of a DDS file image into 32-bit ARGB, its rows in `order`. Decodes
 // the uncompressed layouts Alpha8, ARGB4444 (in either channel order the converter writes), RGB24
-// (B, G, R), ARGB32 (B, G, R, A) and RGB565, and the block formats DXT1, DXT3 and DXT5.
-// Everything else, damaged files included, comes back with a problem and an empty image; nothing
-// is read outside `file`, and the picture is allocated only once the file is known to hold all
-// its pixels.
+// (B, G, R), ARGB32 (B, G, R, A) and RGB565, the block formats DXT1, DXT3 and DXT5, YUY2, and,
+// with the DX10 header, the DXGI formats of dxgiImageLayout. Everything else, damaged files
+// included, comes back with a problem and an empty image; nothing is read outside `file`, and the
+// picture is allocated only once the file is known to hold all its pixels.
 LoadedImage loadDdsImage(std::span<const uint8_t> file, RowOrder order = RowOrder::asStored);
 
 } // namespace tarnwick

@@ -22,6 +22,7 @@ class SeedWriter {
 void writeReaderSeeds(SeedWriter& seeds);
 void writeConvertTextureSeeds(SeedWriter& seeds);
 void writeDdsImageSeeds(SeedWriter& seeds);
+void writeTextureFileSeeds(SeedWriter& seeds);
 void writeFontSeeds(SeedWriter& seeds);
 void writeDdsImportSeeds(SeedWriter& seeds);
 void writeRebuildSeeds(SeedWriter& seeds);
