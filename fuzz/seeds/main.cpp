@@ -11,14 +11,10 @@ int main(int argc, char** argv) {
     const std::filesystem::path root = argv[1];
     using namespace tarnwick::fuzz;
     const std::pair<const char*, void (*)(SeedWriter&)> targets[] = {
-        {"FuzzReader", writeReaderSeeds},
-        {"FuzzConvertTexture", writeConvertTextureSeeds},
-        {"FuzzDdsImage", writeDdsImageSeeds},
-        {"FuzzFontConvert", writeFontSeeds},
-        {"FuzzDdsImport", writeDdsImportSeeds},
-        {"FuzzRebuild", writeRebuildSeeds},
-        {"FuzzContainer", writeContainerSeeds},
-        {"FuzzTextureFile", writeTextureFileSeeds},
+        {"FuzzReader", writeReaderSeeds},       {"FuzzConvertTexture", writeConvertTextureSeeds},
+        {"FuzzDdsImage", writeDdsImageSeeds},   {"FuzzFontConvert", writeFontSeeds},
+        {"FuzzDdsImport", writeDdsImportSeeds}, {"FuzzRebuild", writeRebuildSeeds},
+        {"FuzzContainer", writeContainerSeeds}, {"FuzzTextureFile", writeTextureFileSeeds},
     };
     for (const auto& [name, write] : targets) {
         SeedWriter seeds(root / name);
