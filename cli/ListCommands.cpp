@@ -83,7 +83,8 @@ int runInfo(std::span<const std::string_view> args, CliStreams streams) {
                 first = false;
                 for (const std::string& text : fileInfoTexts(opened.table))
                     streams.out << text << '\n';
-                streams.out << openLogLine(opened.path, opened.table.objectCount) << '\n';
+                if (opened.table.serialized)
+                    streams.out << openLogLine(opened.path, opened.table.objectCount) << '\n';
                 return !opened.damaged;
             });
         });
@@ -109,7 +110,9 @@ const CliCommand infoCommand{
     "tarnwick-cli info FILE|FOLDER...\n"
     "  Prints the four File Info texts (File Size, BIAS, Version, Files) and the line\n"
     "  \"NAME -> FILES=N\" that opening the file logs; a blank line between files. A folder\n"
-    "  stands for the asset files in it (*.assets, mainData, levelN). Damage goes to stderr.\n",
+    "  stands for the asset files in it (*.assets, mainData, levelN). Damage goes to stderr;\n"
+    "  a file that is not a Unity serialized file is reported there with the reason, and its\n"
+    "  texts are printed without values.\n",
     runInfo};
 
 const CliCommand listCommand{
