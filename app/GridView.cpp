@@ -38,6 +38,7 @@ void GridView::shareModel() {
     fixedColumn_->horizontalHeader()->setFixedHeight(horizontalHeader()->height());
     fixedColumn_->setColumnWidth(0, columnWidth(0));
     hideScrollingColumns();
+    fixedColumn_->raise(); // above the header of the scrolling columns too
     connect(model(), &QAbstractItemModel::modelReset, this, &GridView::hideScrollingColumns);
     connect(horizontalHeader(), &QHeaderView::sectionResized, this,
             [this](int column, int, int width) {

@@ -14,6 +14,8 @@
 #include <QRadioButton>
 #include <QScreen>
 
+#include <algorithm>
+
 namespace {
 
 constexpr int startWidth = 713;
@@ -90,8 +92,10 @@ TForm1::CommandHold::~CommandHold() {
 // around it belongs to the window manager and differs between systems. At the start size the
 // rules give exactly the bounds the controls are created with.
 void TForm1::FormResize() {
-    const int w = width();
-    const int h = height();
+    // A window made smaller than its least size by other means (no window manager to keep the
+    // size hints) clips the controls rather than laying them over each other.
+    const int w = std::max(width(), minimumWidth());
+    const int h = std::max(height(), minimumHeight());
     SG->resize(w - 192, h - 352);
     Memo1->setGeometry(Memo1->x(), h - 257, w - 192, Memo1->height());
     for (QWidget* control :

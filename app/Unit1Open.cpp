@@ -135,6 +135,7 @@ void TForm1::forgetOpenedFile() {
     setLabel(Label3, "BIAS:");
     setLabel(Label4, "Version: ");
     setLabel(Label5, "Files: ");
+    PB->setValue(0);
 }
 
 // One row per readable entry, in entry order. An entry that fails is logged and leaves its row

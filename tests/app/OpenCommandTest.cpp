@@ -366,6 +366,7 @@ class OpenCommandTest : public QObject {
         QCOMPARE(form.Label3->text(), QString("BIAS:"));
         QCOMPARE(form.Label4->text(), QString("Version: "));
         QCOMPARE(form.Label5->text(), QString("Files: "));
+        QCOMPARE(form.PB->value(), 0);
         QCOMPARE(form.SG->rowCount(), 2);
         QCOMPARE(window.cell(1, 1), QString());
         QVERIFY(form.assetsStream.empty());

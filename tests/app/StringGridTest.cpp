@@ -227,6 +227,11 @@ class StringGridTest : public QObject {
         view->setCurrentIndex(view->model()->index(30, 2));
         QVERIFY(view->horizontalScrollBar()->value() > 0);
         QCOMPARE(fixed->geometry(), placed);
+        QCOMPARE(fixed->horizontalScrollBar()->value(), 0);
+        // Its header lies above the header of the other columns, its cells above theirs.
+        const int edge = view->frameWidth() + 5;
+        QVERIFY(fixed->isAncestorOf(view->childAt(edge, edge)));
+        QVERIFY(fixed->isAncestorOf(view->childAt(edge, edge + 60)));
         QCOMPARE(fixed->verticalScrollBar()->value(), view->verticalScrollBar()->value());
         QVERIFY(view->verticalScrollBar()->value() > 0);
         view->setCurrentIndex(view->model()->index(5, 1));
