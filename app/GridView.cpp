@@ -1,6 +1,7 @@
 #include "GridView.h"
 
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QScrollBar>
 
 GridView::GridView(QHeaderView* fixedHeader, QWidget* parent)
@@ -74,6 +75,17 @@ void GridView::scrollTo(const QModelIndex& index, ScrollHint hint) {
     const int hidden = columnWidth(0) - visualRect(index).left();
     if (hidden > 0)
         sideways->setValue(sideways->value() - hidden);
+}
+
+void GridView::keyPressEvent(QKeyEvent* event) {
+    const bool tab = event->key() == Qt::Key_Tab || event->key() == Qt::Key_Backtab;
+    if (tab && (event->modifiers() & Qt::ControlModifier)) {
+        const bool back =
+            event->key() == Qt::Key_Backtab || (event->modifiers() & Qt::ShiftModifier);
+        focusNextPrevChild(!back);
+        return;
+    }
+    QTableView::keyPressEvent(event);
 }
 
 void GridView::resizeEvent(QResizeEvent* event) {

@@ -24,6 +24,8 @@ class GridView : public QTableView {
     void scrollTo(const QModelIndex& index, ScrollHint hint = EnsureVisible) override;
 
   protected:
+    // Ctrl+Tab and Ctrl+Shift+Tab leave the list as Tab and Shift+Tab do.
+    void keyPressEvent(QKeyEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void updateGeometries() override;
 

@@ -105,7 +105,7 @@ void TForm1::createControls() {
     fillWith(SG, QApplication::palette().color(QPalette::Window)); // a grid, not the window's blue
     connect(SG, &StringGrid::contextPopup, this, &TForm1::SG1ContextPopup);
 
-    // One pixel lower than its row, so that it ends above "On" and "Off".
+    // 16 pixels high, so that it ends above "On" and "Off" in the row below.
     chk1 = checkable<QCheckBox>(this, "chk1", "Manual DDS reverse", {544, 168, 121, 16}, false);
     rb1 = checkable<QRadioButton>(this, "rb1", "On", {544, 184, 49, 17}, false);
     rb2 = checkable<QRadioButton>(this, "rb2", "Off", {600, 184, 49, 17}, true);

@@ -267,6 +267,7 @@ class StringGridTest : public QObject {
         QCOMPARE(view->horizontalHeader()->sortIndicatorOrder(), Qt::DescendingOrder);
     }
 
+    // Tab and Ctrl+Tab go on to the next control instead of the next cell.
     void tabLeavesTheGrid() {
         QWidget window;
         auto* grid = new StringGrid(3, &window);
@@ -280,8 +281,13 @@ class StringGridTest : public QObject {
         grid->view()->setFocus();
         QVERIFY(!grid->view()->tabKeyNavigation());
         QTest::keyClick(grid->view(), Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), grid->searchBar()->searchEdit);
+        grid->view()->setFocus();
+        QTest::keyClick(grid->view(), Qt::Key_Tab, Qt::ControlModifier);
+        QCOMPARE(QApplication::focusWidget(), grid->searchBar()->searchEdit);
+        grid->view()->setFocus();
+        QTest::keyClick(grid->view(), Qt::Key_Tab, Qt::ControlModifier | Qt::ShiftModifier);
         QVERIFY(!grid->view()->hasFocus());
-        QVERIFY(!grid->fixedColumnView()->hasFocus());
     }
 
     // Moving columns on screen changes nothing about how cells are addressed; the fixed column
