@@ -37,6 +37,9 @@ bool startsWith(std::span<const uint8_t> image, std::string_view signature) {
                       [](char c, uint8_t byte) { return static_cast<uint8_t>(c) == byte; });
 }
 
+// Sizes no serialized file can have, damaged or not. The file size is left out of the comparisons:
+// a copy cut short and then rebuilt by an import gets a file size smaller than its metadata size
+// or its data offset, and is still a serialized file.
 std::string sizesProblem(const AssetsHeader& header) {
     if (header.metadataSize < 0)
         return "its header gives a negative metadata size (" + number(header.metadataSize) + ")";
@@ -44,12 +47,6 @@ std::string sizesProblem(const AssetsHeader& header) {
         return "its header gives a negative file size (" + number(header.fileSize) + ")";
     if (header.dataOffset < 0)
         return "its header gives a negative data offset (" + number(header.dataOffset) + ")";
-    if (header.metadataSize > header.fileSize)
-        return "its metadata size " + number(header.metadataSize) +
-               " is larger than the file size " + number(header.fileSize) + " in its header";
-    if (header.dataOffset > header.fileSize)
-        return "its data offset " + number(header.dataOffset) + " lies past the file size " +
-               number(header.fileSize) + " in its header";
     const bool metadataBeforeData =
         header.formatVersion >= versionStringAfterHeader && header.dataOffset != 0;
     if (metadataBeforeData && int64_t(headerLength) + header.metadataSize > header.dataOffset)

@@ -14,7 +14,8 @@ inline constexpr std::string_view notSerializedPrefix = "not a Unity serialized 
 
 // Empty when the first bytes of `image` can be the header of a Unity serialized file; otherwise
 // why they cannot: too short for a header, a bundle's signature, a format version no Unity writes,
-// header sizes that contradict each other, or no version string where the format keeps it.
+// a negative size, metadata running into the object data, or no version string where the format
+// keeps it.
 // `header` holds the values read from the first 20 bytes (unused when the image is shorter).
 std::string notSerializedReason(std::span<const uint8_t> image, const AssetsHeader& header);
 

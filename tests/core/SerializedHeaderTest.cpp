@@ -78,17 +78,14 @@ INSTANTIATE_TEST_SUITE_P(
                     "its header gives a negative file size (-5)"},
         ForeignCase{"negativeDataOffset", header(100, 9000, 9, -4096, "5.0.0f1"),
                     "its header gives a negative data offset (-4096)"},
-        ForeignCase{"metadataBeyondFileSize", header(5000, 4000, 9, 0, "5.0.0f1"),
-                    "its metadata size 5000 is larger than the file size 4000 in its header"},
-        ForeignCase{"dataOffsetBeyondFileSize", header(100, 4000, 9, 4096, "5.0.0f1"),
-                    "its data offset 4096 lies past the file size 4000 in its header"},
         ForeignCase{"metadataOverlapsData", header(4090, 9000, 15, 4096, "5.0.0f1"),
                     "its metadata of 4090 bytes after the header runs past its data offset 4096"},
         ForeignCase{"garbledVersionString", header(100, 9000, 9, 4096, "5.0\x07xyz"),
                     "it has no version string at position 20 (byte 0x07 at position 23)"}),
     [](const auto& info) { return std::string(info.param.name); });
 
-// Every layout the reader knows, the wide header of format 22 and an empty version string pass.
+// Every layout the reader knows, the wide header of format 22, an empty version string and a file
+// size smaller than the metadata or the data offset (a copy cut short, then rebuilt) pass.
 TEST(SerializedHeader, SerializedFilesPass) {
     for (int32_t version : {8, 9, 14, 15}) {
         AssetsBuilder builder(version, "4.6.1f1");
@@ -100,6 +97,10 @@ TEST(SerializedHeader, SerializedFilesPass) {
         EXPECT_EQ(notSerializedReason(built.bytes, table.header), "") << version;
     }
     EXPECT_TRUE(locateTable(AssetsBuilder(9, "").add(1, {1, 2, 3, 4}).build().bytes).serialized);
+    for (const auto& [metadataSize, dataOffset] : {std::pair{5000, 0}, std::pair{100, 4096}}) {
+        const std::vector<uint8_t> image = header(metadataSize, 4000, 9, dataOffset, "5.0.0f1");
+        EXPECT_EQ(notSerializedReason(image, locateTable(image).header), "") << metadataSize;
+    }
     EXPECT_EQ(
         notSerializedReason(header(0, 0, 22, 0, "\0\0\x03\x10"sv), AssetsHeader{0, 0, 22, 0, ""}),
         "");
