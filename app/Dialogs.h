@@ -28,6 +28,11 @@ class Dialogs {
                           bool defaultNo) = 0;
     // A failed command: the error's text with an error icon.
     virtual void error(QWidget* parent, const QString& text) = 0;
+    // Problems found in a file: the text with an error icon and, when `details` is not empty, a
+    // way to see the details too.
+    virtual void problems(QWidget* parent, const QString& text, const QString& /*details*/) {
+        error(parent, text);
+    }
 };
 
 // The dialogs and message boxes of Qt.
@@ -41,4 +46,5 @@ class QtDialogs : public Dialogs {
     bool askYesNo(QWidget* parent, const QString& caption, const QString& text,
                   bool defaultNo) override;
     void error(QWidget* parent, const QString& text) override;
+    void problems(QWidget* parent, const QString& text, const QString& details) override;
 };

@@ -13,11 +13,17 @@ GridSearchBar::GridSearchBar(QWidget* parent)
       matchCaseBox(new QCheckBox("Match case", this)) {
     setObjectName("searchBar");
     searchEdit->setObjectName("searchEdit");
+    findNext->setObjectName("findNext");
+    findPrevious->setObjectName("findPrevious");
+    highlightBox->setObjectName("highlightBox");
+    matchCaseBox->setObjectName("matchCaseBox");
     searchEdit->setClearButtonEnabled(true);
     auto* layout = new QHBoxLayout(this);
     layout->setContentsMargins(2, 2, 2, 2);
     layout->setSpacing(4);
     layout->addWidget(searchEdit, 1);
+    findNext->setAutoDefault(true);
+    findPrevious->setAutoDefault(true);
     for (QWidget* control :
          {static_cast<QWidget*>(findNext), static_cast<QWidget*>(findPrevious),
           static_cast<QWidget*>(highlightBox), static_cast<QWidget*>(matchCaseBox)})

@@ -52,3 +52,9 @@ bool QtDialogs::askYesNo(QWidget* parent, const QString& caption, const QString&
 void QtDialogs::error(QWidget* parent, const QString& text) {
     showBox(parent, QMessageBox::Critical, text);
 }
+
+void QtDialogs::problems(QWidget* parent, const QString& text, const QString& details) {
+    QMessageBox box(QMessageBox::Critical, applicationTitle, text, QMessageBox::Ok, parent);
+    box.setDetailedText(details);
+    box.exec();
+}

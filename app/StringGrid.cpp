@@ -3,8 +3,10 @@
 #include "CellMatcher.h"
 #include "GridPainting.h"
 #include "GridSearchBar.h"
+#include "GridView.h"
 #include "StringGridModel.h"
 
+#include <QFontMetrics>
 #include <QTableView>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -33,13 +35,23 @@ std::optional<double> numberIn(std::string_view text) {
     return value;
 }
 
+// The number a cell text begins with, when a blank follows it: "28 (Texture2D)" gives 28.
+std::optional<double> leadingNumberIn(std::string_view text) {
+    const std::size_t blank = text.find(' ');
+    if (blank == std::string_view::npos)
+        return std::nullopt;
+    return numberIn(text.substr(0, blank));
+}
+
 } // namespace
 
 StringGrid::StringGrid(int columnCount, QWidget* parent)
     : QWidget(parent), cells_(columnCount), model_(new StringGridModel(cells_, this)),
-      view_(new QTableView(this)),
-      header_(new GridHeader([this](int column, int width) { growColumn(column, width); }, view_)),
-      searchBar_(new GridSearchBar(this)), grownWidths_(static_cast<std::size_t>(columnCount), 0) {
+      header_(new GridHeader([this](int column, int width) { growColumn(column, width); }, this)),
+      fixedHeader_(
+          new GridHeader([this](int column, int width) { growColumn(column, width); }, this)),
+      view_(new GridView(fixedHeader_, this)), searchBar_(new GridSearchBar(this)),
+      grownWidths_(static_cast<std::size_t>(columnCount), 0) {
     view_->setObjectName("gridView");
     view_->setHorizontalHeader(header_);
     view_->setModel(model_);
@@ -50,38 +62,57 @@ StringGrid::StringGrid(int columnCount, QWidget* parent)
     view_->setEditTriggers(QAbstractItemView::NoEditTriggers);
     view_->setTextElideMode(Qt::ElideNone);
     view_->setWordWrap(false);
+    view_->setTabKeyNavigation(false);
     view_->setContextMenuPolicy(Qt::CustomContextMenu);
     view_->verticalHeader()->hide();
     view_->verticalHeader()->setMinimumSectionSize(1);
     view_->verticalHeader()->setDefaultSectionSize(rowHeight);
     view_->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    QTableView* fixed = view_->fixedColumn();
+    fixed->setContextMenuPolicy(Qt::CustomContextMenu);
 
-    QFont bold = header_->font();
-    bold.setBold(true);
-    header_->setFont(bold);
-    header_->setFixedHeight(rowHeight);
-    header_->setMinimumSectionSize(1);
+    for (GridHeader* header : {header_, fixedHeader_})
+        connectHeader(header);
     header_->setSectionsMovable(true);
-    header_->setSectionsClickable(true);
-    header_->setHighlightSections(false);
-    header_->setSortIndicatorShown(true);
-    header_->setSortIndicator(-1, Qt::AscendingOrder);
-    header_->setStretchLastSection(false);
-    header_->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     for (int column = 0; column < columnCount; ++column)
         setColWidth(column, column == 0 ? fixedColumnWidth : columnWidth);
+    view_->shareModel();
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
     layout->addWidget(view_, 1);
     layout->addWidget(searchBar_);
+    setFocusProxy(view_);
 
     connect(header_, &QHeaderView::sectionMoved, this, &StringGrid::keepFixedColumnFirst);
-    connect(header_, &QHeaderView::sortIndicatorChanged, this, &StringGrid::sortIndicatorClicked);
-    connect(view_, &QWidget::customContextMenuRequested, this, &StringGrid::listMenuRequested);
+    for (QAbstractItemView* shown :
+         {static_cast<QAbstractItemView*>(view_), static_cast<QAbstractItemView*>(fixed)}) {
+        connect(shown, &QWidget::customContextMenuRequested, this,
+                [this, shown](const QPoint& at) { listMenuRequested(shown, at); });
+        connect(shown, &QAbstractItemView::clicked, this, &StringGrid::cellClicked);
+    }
     connect(searchBar_, &GridSearchBar::findRequested, this, &StringGrid::searchRequested);
     connect(searchBar_, &GridSearchBar::highlightChanged, this, &StringGrid::updateHighlight);
+}
+
+// Both headers look alike and sort alike; a double click on a divider fits the column before it
+// instead of the view's own fitting to the rows in sight.
+void StringGrid::connectHeader(GridHeader* header) {
+    QFont bold = header->font();
+    bold.setBold(true);
+    header->setFont(bold);
+    header->setFixedHeight(rowHeight);
+    header->setMinimumSectionSize(1);
+    header->setSectionsClickable(true);
+    header->setHighlightSections(false);
+    header->setSortIndicatorShown(true);
+    header->setSortIndicator(-1, Qt::AscendingOrder);
+    header->setStretchLastSection(false);
+    header->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    disconnect(header, &QHeaderView::sectionHandleDoubleClicked, nullptr, nullptr);
+    connect(header, &QHeaderView::sectionHandleDoubleClicked, this, &StringGrid::fitColumn);
+    connect(header, &QHeaderView::sortIndicatorChanged, this, &StringGrid::sortIndicatorClicked);
 }
 
 // The view and the model read the cells, so they go before the cells do.
@@ -176,8 +207,7 @@ void StringGrid::endUpdate() {
     if (updateDepth_ == 0 || --updateDepth_ > 0)
         return;
     model_->resume();
-    const QSignalBlocker quiet(header_);
-    header_->setSortIndicator(-1, Qt::AscendingOrder);
+    showSortIndicator(-1, Qt::AscendingOrder);
 }
 
 int StringGrid::colWidth(int column) const {
@@ -186,6 +216,38 @@ int StringGrid::colWidth(int column) const {
 
 void StringGrid::setColWidth(int column, int width) {
     header_->resizeSection(column, width);
+}
+
+void StringGrid::resetColWidths() {
+    std::fill(grownWidths_.begin(), grownWidths_.end(), 0);
+    for (int column = 0; column < columnCount(); ++column)
+        setColWidth(column, column == 0 ? fixedColumnWidth : columnWidth);
+}
+
+// Only texts long enough to be wider than the widest found so far are measured: no text is wider
+// than its byte count times the widest character of the font.
+int StringGrid::fittingWidth(int column) const {
+    const QFontMetrics cellMetrics(view_->font());
+    const QFontMetrics headerMetrics(header_->font());
+    const auto widthOf = [](const QFontMetrics& metrics, std::string_view text) {
+        return metrics.horizontalAdvance(
+            QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())));
+    };
+    int widest = fixedRows() > 0 ? widthOf(headerMetrics, cells_.cell(column, 0)) : 0;
+    const int widestCharacter = std::max(cellMetrics.maxWidth(), 1);
+    for (int row = fixedRows(); row < rowCount(); ++row) {
+        const std::string_view text = cells_.cell(column, row);
+        if (static_cast<int64_t>(text.size()) * widestCharacter > widest)
+            widest = std::max(widest, widthOf(cellMetrics, text));
+    }
+    return widest + widthBeyondText;
+}
+
+void StringGrid::fitColumn(int column) {
+    if (column < 0 || column >= columnCount())
+        return;
+    grownWidths_[static_cast<std::size_t>(column)] = 0;
+    setColWidth(column, fittingWidth(column));
 }
 
 // Columns only ever grow: a text wider than its column widens it to the text plus a margin. The
@@ -221,12 +283,23 @@ void StringGrid::sortIndicatorClicked(int column, Qt::SortOrder order) {
     if (column < 0)
         return;
     if (rowCount() - fixedRows() < 2) {
-        header_->setSortIndicator(-1, Qt::AscendingOrder);
+        showSortIndicator(-1, Qt::AscendingOrder);
         return;
     }
     sortByColumn(column, order);
 }
 
+// Both headers show the same indicator, whichever was clicked.
+void StringGrid::showSortIndicator(int column, Qt::SortOrder order) {
+    for (GridHeader* header : {header_, fixedHeader_}) {
+        const QSignalBlocker quiet(header);
+        header->setSortIndicator(column, order);
+    }
+}
+
+// Rows compare by number when every filled cell of the column is a number or begins with one and
+// a blank, empty cells first; cells with equal numbers, and the cells of any other column, compare
+// as text.
 std::vector<int> StringGrid::sortedOrder(int column, Qt::SortOrder order) const {
     const int first = fixedRows();
     std::vector<int> rows(static_cast<std::size_t>(rowCount() - first));
@@ -236,10 +309,14 @@ std::vector<int> StringGrid::sortedOrder(int column, Qt::SortOrder order) const 
     std::vector<double> numbers;
     numbers.reserve(rows.size());
     bool anyNumber = false;
+    bool allWhole = true;
     for (int row : rows) {
         const std::string_view text = textAt(row);
-        const std::optional<double> number =
-            text.empty() ? std::optional<double>(-HUGE_VAL) : numberIn(text);
+        std::optional<double> number = text.empty() ? -HUGE_VAL : numberIn(text);
+        if (!number) {
+            allWhole = false;
+            number = leadingNumberIn(text);
+        }
         if (!number) {
             numbers.clear();
             break;
@@ -247,11 +324,12 @@ std::vector<int> StringGrid::sortedOrder(int column, Qt::SortOrder order) const 
         anyNumber = anyNumber || !text.empty();
         numbers.push_back(*number);
     }
-    const bool numeric = anyNumber && numbers.size() == rows.size();
+    const bool byNumber = anyNumber && numbers.size() == rows.size();
+    const bool byText = !byNumber || !allWhole;
 
     // Text compares without regard to case, the same on every system whatever its locale.
     std::vector<QString> texts;
-    if (!numeric) {
+    if (byText) {
         texts.reserve(rows.size());
         for (int row : rows) {
             const std::string_view text = textAt(row);
@@ -262,7 +340,9 @@ std::vector<int> StringGrid::sortedOrder(int column, Qt::SortOrder order) const 
     const auto less = [&](int a, int b) {
         const auto i = static_cast<std::size_t>(a - first);
         const auto j = static_cast<std::size_t>(b - first);
-        return numeric ? numbers[i] < numbers[j] : texts[i] < texts[j];
+        if (byNumber && numbers[i] != numbers[j])
+            return numbers[i] < numbers[j];
+        return byText && texts[i] < texts[j];
     };
     if (order == Qt::AscendingOrder)
         std::stable_sort(rows.begin(), rows.end(), less);
@@ -282,8 +362,7 @@ void StringGrid::sortByColumn(int column, Qt::SortOrder order) {
     const auto moved = std::find(sorted.begin(), sorted.end(), current);
     if (moved != sorted.end())
         setRow(fixedRows() + static_cast<int>(moved - sorted.begin()));
-    const QSignalBlocker quiet(header_);
-    header_->setSortIndicator(column, order);
+    showSortIndicator(column, order);
 }
 
 bool StringGrid::rowMatches(int row, const CellMatcher& matcher) const {
@@ -320,13 +399,21 @@ void StringGrid::updateHighlight() {
                              : CellMatcher());
 }
 
-void StringGrid::listMenuRequested(const QPoint& viewportPos) {
-    const QModelIndex clicked = view_->indexAt(viewportPos);
+QTableView* StringGrid::view() const {
+    return view_;
+}
+
+QTableView* StringGrid::fixedColumnView() const {
+    return view_->fixedColumn();
+}
+
+void StringGrid::listMenuRequested(const QAbstractItemView* source, const QPoint& viewportPos) {
+    const QModelIndex clicked = source->indexAt(viewportPos);
     if (clicked.isValid()) {
         const int clickedRow = model_->gridRow(clicked.row());
         const GridRange selected = selection();
         if (clickedRow < selected.top || clickedRow > selected.bottom)
             setRow(clickedRow);
     }
-    emit contextPopup(view_->viewport()->mapToGlobal(viewportPos));
+    emit contextPopup(source->viewport()->mapToGlobal(viewportPos));
 }

@@ -12,6 +12,8 @@
 class CellMatcher;
 class GridHeader;
 class GridSearchBar;
+class GridView;
+class QAbstractItemView;
 class QTableView;
 class StringGridModel;
 
@@ -22,10 +24,13 @@ struct GridRange {
 };
 
 // A grid of text cells in which the cells are the only store. Row 0 is the fixed header row and
-// column 0 a fixed column; whole rows are selected, one contiguous range at a time. The user may
-// move and resize columns, but cells are always addressed by their original column numbers. A
-// click on a column header sorts the rows by that column, as numbers when every filled cell of
-// the column is a number, otherwise as text. A search bar lies along the bottom.
+// column 0 a fixed column that stays in place while the others scroll sideways; whole rows are
+// selected, one contiguous range at a time. The user may move and resize columns, but cells are
+// always addressed by their original column numbers; a double click on a header divider fits the
+// column before it to its texts. A click on a column header sorts the rows by that column: as
+// numbers when every filled cell of the column is a number, by the number each begins with when
+// every filled cell begins with a number and a blank ("28 (Texture2D)"), otherwise as text. Tab
+// leaves the grid for the next control. A search bar lies along the bottom.
 class StringGrid : public QWidget {
     Q_OBJECT
 
@@ -64,6 +69,14 @@ class StringGrid : public QWidget {
 
     int colWidth(int column) const;
     void setColWidth(int column, int width);
+    // Back to the widths at creation: 40 pixels for the fixed column, 20 for the others. Widening
+    // still waiting for the end of a paint is dropped.
+    void resetColWidths();
+    // The width of the widest text of the column, header included, plus the margin that the
+    // widening to fit a drawn text adds.
+    int fittingWidth(int column) const;
+    // Sets the column to its fitting width, narrower or wider.
+    void fitColumn(int column);
 
     // Sorts the rows below the fixed rows; the current row stays on the same cells.
     void sortByColumn(int column, Qt::SortOrder order);
@@ -72,20 +85,26 @@ class StringGrid : public QWidget {
     // cell containing `text`. False when no row has one.
     bool findText(const QString& text, bool forward, bool matchCase);
 
-    QTableView* view() const { return view_; }
+    QTableView* view() const;
+    // The view of the fixed column, laid over the left edge of view().
+    QTableView* fixedColumnView() const;
     GridSearchBar* searchBar() const { return searchBar_; }
 
   signals:
     // The user asked for the context menu of the list at this screen position. A right click on a
     // row outside the selection has made that row current first.
     void contextPopup(const QPoint& globalPos);
+    // A mouse click on a cell of the list, the fixed column included.
+    void cellClicked();
 
   private:
     void growColumn(int column, int textWidth);
     void applyGrownWidths();
     void keepFixedColumnFirst();
+    void connectHeader(GridHeader* header);
     void sortIndicatorClicked(int column, Qt::SortOrder order);
-    void listMenuRequested(const QPoint& viewportPos);
+    void showSortIndicator(int column, Qt::SortOrder order);
+    void listMenuRequested(const QAbstractItemView* source, const QPoint& viewportPos);
     void searchRequested(bool forward);
     void updateHighlight();
     std::vector<int> sortedOrder(int column, Qt::SortOrder order) const;
@@ -93,8 +112,9 @@ class StringGrid : public QWidget {
 
     GridCells cells_;
     StringGridModel* model_;
-    QTableView* view_;
     GridHeader* header_;
+    GridHeader* fixedHeader_;
+    GridView* view_;
     GridSearchBar* searchBar_;
     int updateDepth_ = 0;
     std::vector<int> grownWidths_;

@@ -14,10 +14,20 @@
 #include <QRadioButton>
 #include <QScreen>
 
+#include <algorithm>
+
 namespace {
 
 constexpr int startWidth = 713;
 constexpr int startHeight = 721;
+// The list as wide as the row of buttons above it, and some rows high, with every control in its
+// own place.
+constexpr int leastWidth = 713;
+constexpr int leastHeight = 540;
+
+// Disabled captions stay readable on the window's blue, the cream of the group boxes and the
+// buttons: a grey of at least 4 : 1 contrast against each.
+const QColor disabledText(0x50, 0x5A, 0x66);
 
 } // namespace
 
@@ -28,6 +38,8 @@ TForm1::TForm1(Dialogs& dialogs, tarnwick::FileSystem& disk, QWidget* parent)
     setFont(QFont(QStringList{"MS Sans Serif", "DejaVu Sans Condensed", "DejaVu Sans"}, 8));
     QPalette skyBlue = palette();
     skyBlue.setColor(QPalette::Window, QColor(0xA6, 0xCA, 0xF0));
+    for (QPalette::ColorRole role : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText})
+        skyBlue.setColor(QPalette::Disabled, role, disabledText);
     setPalette(skyBlue);
     setAutoFillBackground(true);
     createControls();
@@ -36,8 +48,11 @@ TForm1::TForm1(Dialogs& dialogs, tarnwick::FileSystem& disk, QWidget* parent)
     createWindowMenu();
     connectExportAndImportCommands();
     connectPreview();
+    orderTabStops();
+    Button1->setFocus();
     appFolder = toPath(QCoreApplication::applicationDirPath()) / "";
 
+    setMinimumSize(leastWidth, leastHeight);
     resize(startWidth, startHeight);
     FormResize();
     if (const QScreen* shown = screen())
@@ -77,8 +92,10 @@ TForm1::CommandHold::~CommandHold() {
 // around it belongs to the window manager and differs between systems. At the start size the
 // rules give exactly the bounds the controls are created with.
 void TForm1::FormResize() {
-    const int w = width();
-    const int h = height();
+    // A window made smaller than its least size by other means (no window manager to keep the
+    // size hints) clips the controls rather than laying them over each other.
+    const int w = std::max(width(), minimumWidth());
+    const int h = std::max(height(), minimumHeight());
     SG->resize(w - 192, h - 352);
     Memo1->setGeometry(Memo1->x(), h - 257, w - 192, Memo1->height());
     for (QWidget* control :
@@ -86,10 +103,11 @@ void TForm1::FormResize() {
           static_cast<QWidget*>(rb1), static_cast<QWidget*>(grp1), static_cast<QWidget*>(chk2)})
         control->move(w - 169, control->y());
     rb2->move(w - 113, rb2->y());
-    chk3->move(w - 81, chk3->y());
-    CheckBox1->move(CheckBox1->x(), h - 277);
-    CheckBox2->move(CheckBox2->x(), h - 277);
+    for (QWidget* option : {static_cast<QWidget*>(CheckBox1), static_cast<QWidget*>(CheckBox2),
+                            static_cast<QWidget*>(chk3)})
+        option->move(option->x(), h - 277);
     PDJXPButton1->move(PDJXPButton1->x(), h - 81);
+    lblHistory->move(w - 169, PDJXPButton1->geometry().center().y() - lblHistory->height() / 2);
     PB->setGeometry(0, h - PB->height(), w, PB->height());
 }
 

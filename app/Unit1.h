@@ -12,6 +12,7 @@
 #include "export/TextureConverter.h"
 
 #include <QPointer>
+#include <QStringList>
 #include <QWidget>
 
 #include <cstdint>
@@ -85,6 +86,8 @@ class TForm1 : public QWidget {
     QFrame* pnl1;
     PreviewPaintBox* pb1;
     QLabel* lblUns;
+    // The hint where the version history is found.
+    QLabel* lblHistory;
     QCheckBox* CheckBox1;
     QCheckBox* CheckBox2;
     QPlainTextEdit* Memo1;
@@ -174,18 +177,32 @@ class TForm1 : public QWidget {
 #endif
 
   private:
+    // What an open reports when it is done: the message, and the full list of failed entries.
+    struct OpenReport {
+        QString text;
+        QString details;
+    };
+    // Entries of an open that could not be read: how many, how many of them have their data
+    // outside the file, and every log line about them.
+    struct EntryFailures {
+        int count = 0;
+        int outsideFile = 0;
+        QStringList lines;
+    };
+
     void createControls();
+    void orderTabStops();
     void createGroupBoxes();
     void createPopupMenu();
     void createWindowMenu();
     void setLabel(QLabel* label, const QString& text);
     QString loadAssetsFile(const QString& fileName);
-    QString listAssetsFile(const QString& fileName);
+    OpenReport listAssetsFile(const QString& fileName);
     void forgetOpenedFile();
-    int fillList(const tarnwick::TableLocation& table, const std::string& logName);
+    EntryFailures fillList(const tarnwick::TableLocation& table, const std::string& logName);
     void writeEntryRow(int32_t entryIndex, const tarnwick::RowCells& cells);
     QString problemReport(const QString& fileName, const std::vector<std::string>& problems,
-                          int failedEntries);
+                          const EntryFailures& failures);
     bool rowHoldsTexture(int row) const;
 
     // --- Extraction and file list: helpers (Unit1Extract.cpp).
@@ -219,6 +236,9 @@ class TForm1 : public QWidget {
     void clearPreviewBuffer();
     // Shows "UNSUPPORTED" over the background and what picture was there before.
     void showUnsupported();
+    // Back to the blank picture of the start, without "UNSUPPORTED"; a decoding still running is
+    // dropped.
+    void clearPreview();
     // True until the picture of the last click is shown and no decoding runs any more.
     bool previewPending() const;
 

@@ -1,18 +1,25 @@
 // The window's controls with their names, captions, initial states, colours and bounds at the
-// start size.
+// start size, and the order in which Tab goes through them. A control whose caption needs more
+// room in the window's font than its bounds give is made wide enough for it.
 #include "Unit1.h"
 
+#include "GridSearchBar.h"
 #include "XPGroupBox.h"
 
 #include <QApplication>
+#include <QButtonGroup>
 #include <QCheckBox>
 #include <QFrame>
 #include <QGroupBox>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QTableView>
+
+#include <algorithm>
 
 namespace {
 
@@ -23,11 +30,18 @@ template <class Control> Control* named(Control* control, const char* name) {
     return control;
 }
 
+void widenToCaption(QWidget* control) {
+    control->resize(std::max(control->width(), control->sizeHint().width()), control->height());
+}
+
+// Enter and Return press a focused button as Space does.
 QPushButton* button(QWidget* parent, const char* name, const QString& caption, QRect bounds,
                     bool enabled) {
     auto* control = named(new QPushButton(caption, parent), name);
     control->setGeometry(bounds);
+    widenToCaption(control);
     control->setEnabled(enabled);
+    control->setAutoDefault(true);
     return control;
 }
 
@@ -36,8 +50,20 @@ Box* checkable(QWidget* parent, const char* name, const QString& caption, QRect 
                bool checked) {
     auto* control = named(new Box(caption, parent), name);
     control->setGeometry(bounds);
+    widenToCaption(control);
     control->setChecked(checked);
     return control;
+}
+
+// Radio buttons that exclude each other and only each other: Tab enters the choice at the checked
+// one (later at the one last focused) and the arrow keys move within it.
+void exclusiveChoice(QWidget* owner, std::initializer_list<QRadioButton*> choices) {
+    auto* group = new QButtonGroup(owner);
+    for (QRadioButton* choice : choices) {
+        group->addButton(choice);
+        if (!choice->isChecked())
+            choice->setFocusPolicy(Qt::FocusPolicy(choice->focusPolicy() & ~Qt::TabFocus));
+    }
 }
 
 QLabel* label(QWidget* parent, const char* name, const QString& caption, QPoint at) {
@@ -79,22 +105,28 @@ void TForm1::createControls() {
     fillWith(SG, QApplication::palette().color(QPalette::Window)); // a grid, not the window's blue
     connect(SG, &StringGrid::contextPopup, this, &TForm1::SG1ContextPopup);
 
-    chk1 = checkable<QCheckBox>(this, "chk1", "Manual DDS reverse", {544, 168, 121, 17}, false);
+    // 16 pixels high, so that it ends above "On" and "Off" in the row below.
+    chk1 = checkable<QCheckBox>(this, "chk1", "Manual DDS reverse", {544, 168, 121, 16}, false);
     rb1 = checkable<QRadioButton>(this, "rb1", "On", {544, 184, 49, 17}, false);
     rb2 = checkable<QRadioButton>(this, "rb2", "Off", {600, 184, 49, 17}, true);
     chk1Click();
     connect(chk1, &QCheckBox::toggled, this, &TForm1::chk1Click);
+    exclusiveChoice(this, {rb1, rb2});
     chk2 = checkable<QCheckBox>(this, "chk2", "Fix Import (test)", {544, 208, 89, 17}, true);
-    chk3 = checkable<QCheckBox>(this, "chk3", "Font-fix", {632, 208, 57, 17}, true);
 
+    // "Font-fix" joins the other options of the extraction under the list: beside "Fix Import
+    // (test)" the right-hand column has no room for both captions.
     CheckBox1 =
         checkable<QCheckBox>(this, "CheckBox1", "Convert TEX to DDS", {16, 444, 121, 17}, true);
     CheckBox2 = checkable<QCheckBox>(this, "CheckBox2", "TEX to DDS test version",
                                      {144, 444, 137, 17}, true);
+    chk3 = checkable<QCheckBox>(this, "chk3", "Font-fix",
+                                {CheckBox2->geometry().right() + 9, 444, 57, 17}, true);
 
     Memo1 = named(new QPlainTextEdit(this), "Memo1");
-    Memo1->setGeometry(16, 464, 521, 177);
+    Memo1->setGeometry(16, 464, 521, 176);
     Memo1->setReadOnly(true);
+    Memo1->setTabChangesFocus(true);
     Memo1->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     Memo2 = named(new QPlainTextEdit(this), "Memo2");
     Memo2->setGeometry(472, 464, 209, 177);
@@ -106,6 +138,36 @@ void TForm1::createControls() {
     PB->setTextVisible(false);
     PB->setRange(0, 100);
     PB->setValue(0);
+
+    lblHistory = label(this, "lblHistory", "F1: version history", {544, 646});
+}
+
+// Left column from top to bottom, the search bar with the list, then the right-hand column.
+void TForm1::orderTabStops() {
+    const QList<QWidget*> order{Button1,
+                                Button2,
+                                Button3,
+                                SG->view(),
+                                SG->searchBar()->searchEdit,
+                                SG->searchBar()->findNext,
+                                SG->searchBar()->findPrevious,
+                                SG->searchBar()->highlightBox,
+                                SG->searchBar()->matchCaseBox,
+                                CheckBox1,
+                                CheckBox2,
+                                chk3,
+                                Memo1,
+                                PDJXPButton1,
+                                chk1,
+                                rb1,
+                                rb2,
+                                chk2,
+                                pdjxpchckbx1,
+                                pdjxpchckbx2,
+                                rb3,
+                                rb4};
+    for (qsizetype i = 1; i < order.size(); ++i)
+        QWidget::setTabOrder(order[i - 1], order[i]);
 }
 
 void TForm1::createGroupBoxes() {
@@ -116,10 +178,11 @@ void TForm1::createGroupBoxes() {
     Label5 = label(PDJXPGroupBox1, "Label5", "Files: ", {8, 64});
 
     grp1 = groupBox(this, "grp1", "DDS preview", {544, 232, 145, 209});
-    pdjxpchckbx1 = checkable<QCheckBox>(grp1, "pdjxpchckbx1", "Enabled", {8, 16, 97, 17}, false);
-    pdjxpchckbx2 = checkable<QCheckBox>(grp1, "pdjxpchckbx2", "Flip", {8, 32, 97, 17}, true);
+    pdjxpchckbx1 = checkable<QCheckBox>(grp1, "pdjxpchckbx1", "Enabled", {8, 16, 97, 16}, false);
+    pdjxpchckbx2 = checkable<QCheckBox>(grp1, "pdjxpchckbx2", "Flip", {8, 32, 97, 16}, true);
     rb3 = checkable<QRadioButton>(grp1, "rb3", "White", {8, 48, 60, 14}, true);
     rb4 = checkable<QRadioButton>(grp1, "rb4", "Black", {72, 48, 60, 14}, false);
+    exclusiveChoice(this, {rb3, rb4});
 
     // The preview panel fills the bottom of the group; the paint box fills the panel inside its
     // one-pixel bevel, with the "UNSUPPORTED" label in front of it.

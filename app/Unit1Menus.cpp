@@ -80,11 +80,15 @@ bool TForm1::rowHoldsTexture(int row) const {
 
 // Where the window manager owns the system menu (X11, Wayland), the history is offered by a
 // window menu of our own: a right click on the window outside the list, or Alt+Space. On Windows
-// it goes into the system menu itself, after a separator.
+// it goes into the system menu itself, after a separator. F1 shows it everywhere, as the hint at
+// the bottom of the window says.
 void TForm1::createWindowMenu() {
     windowMenu = new QMenu(this);
     windowMenu->setObjectName("windowMenu");
     historyItem = menuItem(windowMenu, "historyItem", historyCaption);
+    historyItem->setShortcut(QKeySequence(Qt::Key_F1));
+    historyItem->setShortcutContext(Qt::WindowShortcut);
+    addAction(historyItem); // F1 works without the menu shown
     connect(historyItem, &QAction::triggered, this, &TForm1::showVersionHistory);
 #ifdef Q_OS_WIN
     const HMENU systemMenu = GetSystemMenu(reinterpret_cast<HWND>(winId()), FALSE);

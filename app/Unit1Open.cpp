@@ -24,6 +24,9 @@ constexpr int32_t progressStep = 10;
 // The window handles its events at such a step once this many milliseconds have passed since it
 // last did: often enough to repaint and take input smoothly, rarely enough to cost little.
 constexpr qint64 eventInterval = 15;
+// Entries that failed whose lines go to the log; the others are counted there and listed in full
+// in the problems box, so that a file of junk entries does not bury the log in lines.
+constexpr int loggedEntryFailures = 10;
 
 QString textOf(std::string_view text) {
     return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
@@ -31,8 +34,9 @@ QString textOf(std::string_view text) {
 
 } // namespace
 
-// The list stays suspended from the clearing to the last row; a failure is shown once the list
-// shows what could be read.
+// The list stays suspended from the clearing to the last row, and starts from the columns' first
+// widths; the preview of the file before is cleared. A failure is shown once the list shows what
+// could be read, unless the window is closing.
 void TForm1::Button1Click() {
     if (commandRunning_)
         return;
@@ -47,20 +51,22 @@ void TForm1::Button1Click() {
     Button3->setEnabled(false);
 
     const CommandHold hold(*this);
-    QString failure;
+    clearPreview();
+    OpenReport report;
     {
         const GridUpdate suspended(*SG);
         ClearTable();
+        SG->resetColWidths();
         std::array<std::string_view, tarnwick::columnHeaders.size()> headers;
         std::copy(tarnwick::columnHeaders.begin(), tarnwick::columnHeaders.end(), headers.begin());
         SG->setRowCells(0, headers);
-        failure = loadAssetsFile(fileName);
-        if (failure.isEmpty())
-            failure = listAssetsFile(fileName);
+        report.text = loadAssetsFile(fileName);
+        if (report.text.isEmpty())
+            report = listAssetsFile(fileName);
     }
     SG->setRow(SG->fixedRows());
-    if (!failure.isEmpty())
-        dialogs.error(this, failure);
+    if (!report.text.isEmpty() && !closeRequested_)
+        dialogs.problems(this, report.text, report.details);
 }
 
 // Rows beyond the new count are dropped with their texts, so only the two rows that stay need
@@ -73,11 +79,16 @@ void TForm1::ClearTable() {
     SG->setFixedRows(1);
 }
 
-// Header values, log line and rows of the loaded file. Returns the report of damage to the header
-// or the table, empty when there is none.
-QString TForm1::listAssetsFile(const QString& fileName) {
+// Header values, log line and rows of the loaded file. Returns the report of damage, empty when
+// there is none. A file that is no serialized file is not kept: the labels stay without values.
+TForm1::OpenReport TForm1::listAssetsFile(const QString& fileName) {
     const std::string logName = fileName.toStdString();
     const tarnwick::TableLocation table = tarnwick::locateTable(assetsStream);
+    if (!table.serialized) {
+        forgetOpenedFile();
+        addLogLine(tarnwick::problemLogLine(logName, table.problems.front()));
+        return {fileName + ": " + textOf(table.problems.front()), {}};
+    }
     formatVersion = table.header.formatVersion;
     dataOffset = table.header.dataOffset;
     targetPlatform = table.header.targetPlatform;
@@ -91,9 +102,12 @@ QString TForm1::listAssetsFile(const QString& fileName) {
     for (const std::string& problem : table.problems)
         addLogLine(tarnwick::problemLogLine(logName, problem));
 
-    const int failedEntries = fillList(table, logName);
-    return table.problems.empty() ? QString()
-                                  : problemReport(fileName, table.problems, failedEntries);
+    const EntryFailures failures = fillList(table, logName);
+    const bool damaged =
+        !table.problems.empty() || failures.outsideFile > 0 || failures.count > loggedEntryFailures;
+    if (!damaged)
+        return {};
+    return {problemReport(fileName, table.problems, failures), failures.lines.join('\n')};
 }
 
 // The whole file into assetsStream. A file that cannot be read leaves no file opened; the result
@@ -126,34 +140,44 @@ void TForm1::forgetOpenedFile() {
     setLabel(Label3, "BIAS:");
     setLabel(Label4, "Version: ");
     setLabel(Label5, "Files: ");
+    PB->setValue(0);
 }
 
 // One row per readable entry, in entry order. An entry that fails is logged and leaves its row
-// empty; the others are listed all the same. Returns the number of entries that failed.
-int TForm1::fillList(const tarnwick::TableLocation& table, const std::string& logName) {
+// empty; the others are listed all the same. The first failures go to the log, every one to the
+// result. The bar reads full once every entry is listed.
+TForm1::EntryFailures TForm1::fillList(const tarnwick::TableLocation& table,
+                                       const std::string& logName) {
     const int32_t count = table.readableCount;
     // An empty range would make the bar a busy indicator; it stays empty instead.
     PB->setRange(0, std::max(count - 1, 1));
     PB->setValue(0);
     QElapsedTimer sinceEvents; // not started: the first step handles events at once
-    int failed = 0;
+    EntryFailures failures;
+    const auto failed = [&](std::initializer_list<std::string> lines) {
+        ++failures.count;
+        for (const std::string& line : lines) {
+            if (failures.count <= loggedEntryFailures)
+                addLogLine(line);
+            failures.lines << textOf(line);
+        }
+    };
     int32_t listed = 0;
     while (listed < count && !closeRequested_) {
         const int32_t i = ++listed;
         SG->setRowCount(i + 1);
         try {
-            const tarnwick::ObjectRow row = tarnwick::buildObjectRow(
-                assetsStream, tarnwick::decodeEntry(assetsStream, table, i), assetsBaseName);
+            const tarnwick::TableEntry entry = tarnwick::decodeEntry(assetsStream, table, i);
+            if (!tarnwick::objectWindowProblem(entry, assetsStream.size()).empty())
+                ++failures.outsideFile;
+            const tarnwick::ObjectRow row =
+                tarnwick::buildObjectRow(assetsStream, entry, assetsBaseName);
             writeEntryRow(i, row.cells);
-            if (!row.problem.empty()) {
-                ++failed;
-                addLogLine(tarnwick::entryErrorLogLine(i));
-                addLogLine(tarnwick::problemLogLine(logName, row.problem));
-            }
+            if (!row.problem.empty())
+                failed({tarnwick::entryErrorLogLine(i),
+                        tarnwick::problemLogLine(logName, row.problem)});
         } catch (const std::exception& error) {
-            ++failed;
-            addLogLine("ERROR!");
-            addLogLine(tarnwick::problemLogLine(logName, error.what()));
+            failed({"ERROR!", tarnwick::problemLogLine(logName, error.what())});
         }
         if (i % progressStep == 0 &&
             (!sinceEvents.isValid() || sinceEvents.elapsed() >= eventInterval)) {
@@ -162,8 +186,13 @@ int TForm1::fillList(const tarnwick::TableLocation& table, const std::string& lo
             sinceEvents.start();
         }
     }
-    PB->setValue(std::min(listed / progressStep * progressStep, PB->maximum()));
-    return failed;
+    if (failures.count > loggedEntryFailures)
+        addLogLine(tarnwick::problemLogLine(
+            logName, QString("%1 more entries could not be read; the problems box lists them all")
+                         .arg(failures.count - loggedEntryFailures)
+                         .toStdString()));
+    PB->setValue(closeRequested_ ? std::min(listed, PB->maximum()) : PB->maximum());
+    return failures;
 }
 
 void TForm1::writeEntryRow(int32_t entryIndex, const tarnwick::RowCells& cells) {
@@ -173,16 +202,22 @@ void TForm1::writeEntryRow(int32_t entryIndex, const tarnwick::RowCells& cells) 
     SG->setRowCells(entryIndex, texts);
 }
 
-// Damage of the header or the object table, or a layout that is not supported, is shown once after
-// the fill. An object the classifier cannot read is only logged, as every such entry is.
+// Damage of the header, the object table or the objects' places, or a layout that is not supported,
+// is shown once after the fill, as are more failed entries than the log shows. Fewer objects that
+// the classifier cannot read are only logged.
 QString TForm1::problemReport(const QString& fileName, const std::vector<std::string>& problems,
-                              int failedEntries) {
+                              const EntryFailures& failures) {
     QString text = QString("Problems in the file %1:\n").arg(fileName);
     for (const std::string& problem : problems)
         text += "\n- " + textOf(problem);
-    if (failedEntries > 0)
-        text += QString("\n- %1 of its objects could not be read whole; the log names them.")
-                    .arg(failedEntries);
+    if (failures.outsideFile > 0)
+        text += QString("\n- the data of %1 of its objects lies outside the file.")
+                    .arg(failures.outsideFile);
+    if (failures.count > 0)
+        text += QString("\n- %1 of its objects could not be read whole; %2.")
+                    .arg(failures.count)
+                    .arg(failures.count > loggedEntryFailures ? "the details list them all"
+                                                              : "the log names them");
     text += "\n\nThe entries that could be read are listed.";
     return text;
 }

@@ -93,7 +93,7 @@ void TForm1::connectPreview() {
         [this](DecodedPreview decoded) { showDecodedPreview(std::move(decoded)); }, this);
     pb1->setPaintHandler([this](QPainter& canvas) { pb1Paint(canvas); });
 
-    connect(SG->view(), &QAbstractItemView::clicked, this, &TForm1::SGClick);
+    connect(SG, &StringGrid::cellClicked, this, &TForm1::SGClick);
     connect(SG->view()->selectionModel(), &QItemSelectionModel::currentRowChanged, this, [this] {
         if (QGuiApplication::mouseButtons() == Qt::NoButton)
             SGClick();
@@ -204,6 +204,13 @@ bool TForm1::previewPending() const {
 
 void TForm1::clearPreviewBuffer() {
     tarnwick::clearPreviewBuffer(previewBuffer, previewBackground);
+}
+
+void TForm1::clearPreview() {
+    previewDecoder->discard();
+    previewImage = tarnwick::ArgbImage(16, 16);
+    lblUns->hide();
+    pb1->update();
 }
 
 void TForm1::showUnsupported() {

@@ -1,6 +1,7 @@
 #include "assets/AssetsTable.h"
 
 #include "assets/ByteReader.h"
+#include "assets/SerializedHeader.h"
 
 namespace tarnwick {
 
@@ -32,11 +33,8 @@ void readTargetPlatform(const ByteReader& reader, AssetsHeader& header) {
 
 AssetsHeader readHeader(ByteReader& reader, std::vector<std::string>& problems) {
     AssetsHeader header;
-    if (reader.size() < 20) {
-        problems.push_back("the file is too short for an assets header (" + number(reader.size()) +
-                           " bytes, at least 20 needed)");
+    if (reader.size() < 20)
         return header;
-    }
     header.metadataSize = reader.readI32BE();
     header.fileSize = reader.readI32BE();
     header.formatVersion = reader.readI32BE();
@@ -134,8 +132,13 @@ TableLocation locateTable(std::span<const uint8_t> image) {
     TableLocation table;
     ByteReader reader(image);
     table.header = readHeader(reader, table.problems);
-    if (!table.problems.empty() && image.size() < 20)
+    if (const std::string reason = notSerializedReason(image, table.header); !reason.empty()) {
+        table.serialized = false;
+        table.problems.assign(1, std::string(notSerializedPrefix) + reason);
         return table;
+    }
+    if (std::string cut = truncationProblem(image.size(), table.header); !cut.empty())
+        table.problems.insert(table.problems.begin(), std::move(cut));
 
     const AssetsHeader& header = table.header;
     table.entryLength = entryLengthForVersion(header.formatVersion);

@@ -35,6 +35,9 @@ struct TableLocation {
     std::size_t entryLength = 20; // 20, 24 or 28 bytes
     // Damage found while locating the table and the unsupported-version warning, in plain words.
     std::vector<std::string> problems;
+    // False when the header shows the file is no serialized file at all; `problems` then holds
+    // the one line that says why, and no table is located.
+    bool serialized = true;
 };
 
 struct TableEntry {

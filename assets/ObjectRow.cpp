@@ -197,6 +197,8 @@ std::string assetsBaseNameOf(std::string_view filePath) {
 }
 
 std::array<std::string, 4> fileInfoTexts(const TableLocation& table) {
+    if (!table.serialized)
+        return {"File Size:", "BIAS:", "Version: ", "Files: "};
     return {"File Size: " + std::to_string(table.header.fileSize),
             "BIAS: " + std::to_string(table.header.dataOffset),
             "Version: " + table.header.versionString,

@@ -74,6 +74,7 @@ std::string displayName(std::string_view rawName);
 void appendDisplayName(std::string& out, std::string_view rawName);
 
 // The texts of the File Info labels after an open: "File Size: ", "BIAS: ", "Version: ", "Files: ".
+// A file that is no serialized file leaves them without values, as they are before any open.
 std::array<std::string, 4> fileInfoTexts(const TableLocation& table);
 
 // The open command's log line: "NAME -> FILES=N".

@@ -83,7 +83,8 @@ int runInfo(std::span<const std::string_view> args, CliStreams streams) {
                 first = false;
                 for (const std::string& text : fileInfoTexts(opened.table))
                     streams.out << text << '\n';
-                streams.out << openLogLine(opened.path, opened.table.objectCount) << '\n';
+                if (opened.table.serialized)
+                    streams.out << openLogLine(opened.path, opened.table.objectCount) << '\n';
                 return !opened.damaged;
             });
         });
@@ -111,7 +112,9 @@ const CliCommand infoCommand{
     "  \"NAME -> FILES=N\" that opening the file logs; a blank line between files. A folder\n"
     "  stands for the asset files in it (*.assets, mainData, levelN). A damaged or unreadable\n"
     "  file is reported on stderr and gives status 1; the other files are shown all the same.\n"
-    "  A name that does not exist stops the command before anything is shown.\n",
+    "  A file that is not a Unity serialized file is reported there with the reason, and its\n"
+    "  texts are printed without values. A name that does not exist stops the command before\n"
+    "  anything is shown.\n",
     runInfo};
 
 const CliCommand listCommand{

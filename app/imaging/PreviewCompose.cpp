@@ -87,11 +87,31 @@ void drawStretched(ArgbImage& target, const ArgbImage& source, PreviewRect rect)
     }
 }
 
+PreviewRect bufferRect(PreviewRect inBox, int boxWidth, int boxHeight, int bufferWidth,
+                       int bufferHeight) {
+    if (boxWidth <= 0 || boxHeight <= 0)
+        return {};
+    const auto scaled = [](int position, int from, int to) {
+        return int((int64_t(position) * to + from / 2) / from);
+    };
+    const int left = scaled(inBox.x, boxWidth, bufferWidth);
+    const int top = scaled(inBox.y, boxHeight, bufferHeight);
+    return {left, top, scaled(inBox.x + inBox.width, boxWidth, bufferWidth) - left,
+            scaled(inBox.y + inBox.height, boxHeight, bufferHeight) - top};
+}
+
+PreviewRect previewTarget(int imageWidth, int imageHeight, int paintWidth, int paintHeight,
+                          int bufferWidth, int bufferHeight) {
+    return bufferRect(fitRect(imageWidth, imageHeight, paintWidth, paintHeight), paintWidth,
+                      paintHeight, bufferWidth, bufferHeight);
+}
+
 void composePreview(ArgbImage& previewBuffer, const ArgbImage& image, int paintWidth,
                     int paintHeight, uint32_t previewBackground) {
     clearPreviewBuffer(previewBuffer, previewBackground);
     drawStretched(previewBuffer, image,
-                  fitRect(image.width, image.height, paintWidth, paintHeight));
+                  previewTarget(image.width, image.height, paintWidth, paintHeight,
+                                previewBuffer.width, previewBuffer.height));
 }
 
 } // namespace tarnwick

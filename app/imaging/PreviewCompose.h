@@ -43,9 +43,19 @@ uint32_t blendOver(uint32_t source, uint32_t destination);
 // alpha-blended over what is there. Whatever of `rect` lies outside `target` is cut off.
 void drawStretched(ArgbImage& target, const ArgbImage& source, PreviewRect rect);
 
-// The whole paint: clears the buffer to `previewBackground`, fits `image` into a paint box of
-// paintWidth x paintHeight and draws it into the buffer at that rectangle (so anything beyond 128
-// pixels on either axis is cut off). An empty image leaves the background alone.
+// A rectangle of a box of boxWidth x boxHeight in the coordinates of a buffer of bufferWidth x
+// bufferHeight that is shown stretched over that box; edges are rounded to the nearest pixel.
+PreviewRect bufferRect(PreviewRect inBox, int boxWidth, int boxHeight, int bufferWidth,
+                       int bufferHeight);
+
+// Where the picture goes in the buffer: fitted into the paint box keeping its aspect ratio, in the
+// buffer's coordinates, so that the buffer stretched over the box shows the whole picture at its
+// fitted place.
+PreviewRect previewTarget(int imageWidth, int imageHeight, int paintWidth, int paintHeight,
+                          int bufferWidth, int bufferHeight);
+
+// The whole paint: clears the buffer to `previewBackground` and draws `image` into it at
+// previewTarget, nothing of it cut off. An empty image leaves the background alone.
 void composePreview(ArgbImage& previewBuffer, const ArgbImage& image, int paintWidth,
                     int paintHeight, uint32_t previewBackground);
 

@@ -1,11 +1,14 @@
 // "Open Assets-file": the dialog, labels, log, progress and every cell of the list for each table
-// layout, real files, unreadable and damaged files, and commands held off while the list fills.
+// layout, column widths from one open to the next, real files, unreadable, damaged and foreign
+// files, and commands held off while the list fills.
 #include "WindowTestSupport.h"
 
 #include "fixtures/AssetsBuilder.h"
 
 #include <QApplication>
 #include <QDir>
+#include <QFile>
+#include <QRegularExpression>
 #include <QTimer>
 
 using namespace tarnwick::fixtures;
@@ -42,6 +45,22 @@ BuiltAssets manyObjects(int count) {
     for (int i = 0; i < count; ++i)
         builder.add(1, std::vector<uint8_t>(8, 0));
     return builder.build();
+}
+
+// `count` entries whose data lies past the end of the file, the header's file size kept right.
+BuiltAssets junkEntries(int count) {
+    BuiltAssets built = manyObjects(count);
+    for (int i = 0; i < count; ++i)
+        putI32LE(built.bytes, built.tablePosition(static_cast<std::size_t>(i)) + 4, 0x100000 + i);
+    return built;
+}
+
+std::vector<uint8_t> realFile(const QString& name) {
+    QFile file(QString(TARNWICK_REALFILES) + "/" + name);
+    if (!file.open(QIODevice::ReadOnly))
+        qFatal("cannot read %s", qPrintable(name));
+    const QByteArray bytes = file.readAll();
+    return {bytes.begin(), bytes.end()};
 }
 
 } // namespace
@@ -166,17 +185,52 @@ class OpenCommandTest : public QObject {
         QCOMPARE(window.cell(1, 1), QString("b/b_1.1"));
     }
 
+    // The bar reads full when the open is done, however many entries there were.
+    void progress_data() {
+        QTest::addColumn<int>("entries");
+        QTest::addColumn<int>("maximum");
+        QTest::newRow("25") << 25 << 24;
+        QTest::newRow("30") << 30 << 29;
+        QTest::newRow("36") << 36 << 35;
+        QTest::newRow("4") << 4 << 3;
+        QTest::newRow("1") << 1 << 1;
+        QTest::newRow("none") << 0 << 1;
+    }
+
     void progress() {
+        QFETCH(int, entries);
+        QFETCH(int, maximum);
         WindowUnderTest window;
-        window.open(window.write("p.assets", manyObjects(25).bytes));
-        QCOMPARE(window.form.PB->maximum(), 24);
-        QCOMPARE(window.form.PB->value(), 20);
-        window.open(window.write("q.assets", manyObjects(30).bytes));
-        QCOMPARE(window.form.PB->maximum(), 29);
-        QCOMPARE(window.form.PB->value(), 29);
-        window.open(window.write("r.assets", manyObjects(0).bytes));
-        QCOMPARE(window.form.PB->value(), 0);
-        QVERIFY(window.form.PB->maximum() > window.form.PB->minimum());
+        window.open(window.write("p.assets", manyObjects(entries).bytes));
+        QCOMPARE(window.form.PB->minimum(), 0);
+        QCOMPARE(window.form.PB->maximum(), maximum);
+        QCOMPARE(window.form.PB->value(), maximum);
+    }
+
+    // Columns grow to fit within one file; the next open starts from the first widths and grows
+    // only to its own texts.
+    void columnWidthsFromOneOpenToTheNext() {
+        WindowUnderTest window;
+        TForm1& form = window.form;
+        form.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&form));
+        const std::string longName(80, 'n');
+        window.open(window.write("long.assets",
+                                 AssetsBuilder(9)
+                                     .add(21, namedObject(longName, std::vector<uint8_t>(4, 0)))
+                                     .build()
+                                     .bytes));
+        const QFontMetrics metrics(form.SG->view()->font());
+        const int longWidth =
+            metrics.horizontalAdvance(QString::fromStdString("long/" + longName + ".mat")) + 25;
+        QTRY_COMPARE(form.SG->colWidth(1), longWidth);
+
+        window.open(window.write("b.assets", manyObjects(3).bytes));
+        QCOMPARE(form.SG->colWidth(0), 40);
+        QTRY_COMPARE(form.SG->colWidth(1), form.SG->fittingWidth(1));
+        QVERIFY(form.SG->colWidth(1) < longWidth / 3);
+        QTRY_COMPARE(form.SG->colWidth(4), form.SG->fittingWidth(4));
+        QCOMPARE(form.SG->colWidth(0), 40);
     }
 
     // A name that is not valid UTF-8 keeps its valid part and shows each bad byte in hex.
@@ -228,6 +282,94 @@ class OpenCommandTest : public QObject {
         QVERIFY(window.dialogs.errors[0].contains(
             QDir::toNativeSeparators(window.folder.filePath("broken.assets"))));
         QVERIFY(window.dialogs.errors[0].contains("the object count 1000"));
+    }
+
+    // A copy cut short with its table whole: its objects past the cut are logged, and the damage
+    // is reported in the box as for any other damaged file.
+    void cutShortCopy() {
+        std::vector<uint8_t> bytes = realFile("v9_mainData");
+        bytes.resize(5000);
+        WindowUnderTest window;
+        window.open(window.write("mainData", bytes));
+        QCOMPARE(window.form.SG->rowCount(), 36);
+        QCOMPARE(window.form.Label4->text(), QString("Version: 3.5.0f5"));
+        QCOMPARE(window.dialogs.errors.size(), 1);
+        const QString& box = window.dialogs.errors[0];
+        QVERIFY2(box.startsWith("Problems in the file "), qPrintable(box));
+        QVERIFY2(box.contains("the header gives a file size of 11360 bytes, but the file has "
+                              "5000: it was cut short"),
+                 qPrintable(box));
+        QVERIFY2(box.contains(QRegularExpression("the data of \\d+ of its objects lies outside")),
+                 qPrintable(box));
+        QVERIFY(window.log().contains("mainData: the header gives a file size of 11360 bytes, but "
+                                      "the file has 5000: it was cut short"));
+    }
+
+    // Thousands of junk entries: the log shows the first ten with their reasons and counts the
+    // rest; the box says so and its details list every one.
+    void junkEntriesAreCountedInTheLog() {
+        WindowUnderTest window;
+        window.open(window.write("junk.assets", junkEntries(3000).bytes));
+        QCOMPARE(window.form.SG->rowCount(), 3001);
+        const QStringList log = window.log();
+        QCOMPARE(log.size(), 1 + 2 * 10 + 1);
+        QCOMPARE(log[0], QString("junk.assets -> FILES=3000"));
+        QCOMPARE(log[1], QString("1->ERROR"));
+        QVERIFY2(log[2].startsWith("junk.assets: entry 1: object data at offset"),
+                 qPrintable(log[2]));
+        QCOMPARE(log[19], QString("10->ERROR"));
+        QCOMPARE(log[21], QString("junk.assets: 2990 more entries could not be read; the problems "
+                                  "box lists them all"));
+        QCOMPARE(window.dialogs.errors.size(), 1);
+        QVERIFY(window.dialogs.errors[0].contains("the data of 3000 of its objects lies outside"));
+        QVERIFY(window.dialogs.errors[0].contains("the details list them all"));
+        const QStringList details = window.dialogs.problemDetails[0].split('\n');
+        QCOMPARE(details.size(), 6000);
+        QCOMPARE(details[5998], QString("3000->ERROR"));
+        QVERIFY(details[5999].startsWith("junk.assets: entry 3000: object data at offset"));
+    }
+
+    // Files that are no serialized files: the box and the log say so with the reason, the labels
+    // are left without values and the list empty, also after a file that was listed.
+    void notASerializedFile_data() {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<QString>("reason");
+        const QByteArray png("\x89PNG\r\n\x1A\n\0\0\0\x0DIHDR\0\0\0\x10\0\0\0\x10\x08\x06\0\0\0",
+                             29);
+        QTest::newRow("png") << png << "its header gives a negative metadata size (-1991225785)";
+        QTest::newRow(".resS of zeros")
+            << QByteArray(4096, '\0')
+            << "its format version 0 is not one that Unity writes (1 to 99)";
+        QTest::newRow("bundle")
+            << QByteArray("UnityFS\0\0\0\0\x06"
+                          "5.x.x\0"
+                          "2018.4.16f1\0",
+                          30)
+            << "it is a Unity bundle (\"UnityFS\"), a container of serialized files";
+    }
+
+    void notASerializedFile() {
+        QFETCH(QByteArray, bytes);
+        QFETCH(QString, reason);
+        WindowUnderTest window;
+        TForm1& form = window.form;
+        window.open(window.write("good.assets", manyObjects(3).bytes));
+        const QString path =
+            window.write("other.bin", std::vector<uint8_t>(bytes.begin(), bytes.end()));
+        window.open(path);
+        const QString message = "not a Unity serialized file: " + reason;
+        QCOMPARE(window.dialogs.errors,
+                 QStringList{QDir::toNativeSeparators(path) + ": " + message});
+        QCOMPARE(window.log().last(), "other.bin: " + message);
+        QVERIFY(!window.log().contains("other.bin -> FILES=0"));
+        QCOMPARE(form.Label2->text(), QString("File Size:"));
+        QCOMPARE(form.Label3->text(), QString("BIAS:"));
+        QCOMPARE(form.Label4->text(), QString("Version: "));
+        QCOMPARE(form.Label5->text(), QString("Files: "));
+        QCOMPARE(form.PB->value(), 0);
+        QCOMPARE(form.SG->rowCount(), 2);
+        QCOMPARE(window.cell(1, 1), QString());
+        QVERIFY(form.assetsStream.empty());
     }
 
     // An object whose data the classifier cannot read: "N->ERROR" and the reason in the log, no
@@ -324,7 +466,16 @@ class OpenCommandTest : public QObject {
         QVERIFY(form.historyItem->isEnabled());
     }
 
+    // A close during the fill closes the window when the fill has stopped, without a box even
+    // for a damaged file.
+    void closeDuringTheFill_data() {
+        QTest::addColumn<bool>("damaged");
+        QTest::newRow("sound file") << false;
+        QTest::newRow("damaged file") << true;
+    }
+
     void closeDuringTheFill() {
+        QFETCH(bool, damaged);
         WindowUnderTest window;
         TForm1& form = window.form;
         form.show();
@@ -332,10 +483,14 @@ class OpenCommandTest : public QObject {
             QVERIFY(!form.close());
             QVERIFY(form.isVisible());
         });
-        window.open(window.write("big.assets", manyObjects(100).bytes));
+        BuiltAssets built = damaged ? junkEntries(100) : manyObjects(100);
+        if (damaged)
+            putI32LE(built.bytes, 40, 1000);
+        window.open(window.write("big.assets", built.bytes));
         QVERIFY2(form.SG->rowCount() < 101, "the fill stops at the close");
         QTRY_VERIFY(!form.isVisible());
         QVERIFY(form.assetsStream.empty());
+        QCOMPARE(window.dialogs.errors, QStringList());
     }
 };
 

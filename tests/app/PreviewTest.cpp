@@ -1,11 +1,13 @@
 // The texture preview in the window: which rows it shows, the "UNSUPPORTED" state and its
-// message, the picture drawn on the backgrounds, "Flip", the newest click winning over a slower
-// one, and a preview file that cannot be written.
+// message, the picture drawn whole and fitted for many sizes, on the backgrounds, "Flip", the
+// newest click winning over a slower one, a preview file that cannot be written, and the preview
+// cleared by the next open.
 #include "WindowTestSupport.h"
 
 #include "PreviewDecoder.h"
 #include "QtPaths.h"
 
+#include "app/imaging/PreviewCompose.h"
 #include "export/TextureConverter.h"
 #include "fixtures/AssetsBuilder.h"
 
@@ -110,9 +112,8 @@ struct PreviewWindow {
     CountingDisk disk;
     TForm1 form{dialogs, disk};
 
-    PreviewWindow() {
+    explicit PreviewWindow(const BuiltAssets& built = fixtureFile()) {
         form.appFolder = toPath(folder.path()) / "";
-        const BuiltAssets built = fixtureFile();
         const QString path = folder.filePath("level0.assets");
         QFile file(path);
         if (!file.open(QIODevice::WriteOnly) ||
@@ -162,6 +163,20 @@ bool near(QColor actual, QColor expected) {
     return std::abs(actual.red() - expected.red()) <= 1 &&
            std::abs(actual.green() - expected.green()) <= 1 &&
            std::abs(actual.blue() - expected.blue()) <= 1;
+}
+
+// A w x h RGBA32 texture: red, with a green border a sixteenth of each side thick (at least one
+// pixel), so that any part of the picture cut off shows as a missing border.
+std::vector<uint8_t> framedTexture(int w, int h) {
+    const int bx = std::max(1, w / 16), by = std::max(1, h / 16);
+    std::vector<uint8_t> pixels;
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            const bool border = x < bx || x >= w - bx || y < by || y >= h - by;
+            pixels.insert(pixels.end(),
+                          {uint8_t(border ? 0 : 0xFF), uint8_t(border ? 0xFF : 0), 0, 0xFF});
+        }
+    return texture("Framed", {w, h, 4, 0, pixels, 56});
 }
 
 std::vector<uint32_t> rowOf(const tarnwick::ArgbImage& image, int y) {
@@ -264,6 +279,86 @@ class PreviewTest : public QObject {
         QCOMPARE(form.previewImage.width, 64);
     }
 
+    // The picture lies where it is fitted into the 139 x 143 paint box, within two pixels of
+    // rounding on each edge, and is drawn whole: its green border shows on all four sides.
+    void drawnRectangle_data() {
+        QTest::addColumn<int>("width");
+        QTest::addColumn<int>("height");
+        for (const QSize size : {QSize(64, 64), QSize(128, 128), QSize(256, 64), QSize(512, 128),
+                                 QSize(32, 128), QSize(100, 300), QSize(8, 4)})
+            QTest::addRow("%dx%d", size.width(), size.height()) << size.width() << size.height();
+    }
+
+    void drawnRectangle() {
+        QFETCH(int, width);
+        QFETCH(int, height);
+        PreviewWindow window(
+            AssetsBuilder(9, "4.6.1f1").add(28, framedTexture(width, height)).build());
+        window.form.rb4->click();
+        QVERIFY(window.show(1));
+        QCOMPARE(window.form.previewImage.width, width);
+        const QImage drawn = window.drawn();
+        QCOMPARE(drawn.size(), QSize(139, 143));
+        QRect picture;
+        for (int y = 0; y < drawn.height(); ++y)
+            for (int x = 0; x < drawn.width(); ++x)
+                if (drawn.pixelColor(x, y) != QColor(Qt::black))
+                    picture |= QRect(x, y, 1, 1);
+        const tarnwick::PreviewRect fitted = tarnwick::fitRect(width, height, 139, 143);
+        const QRect expected(fitted.x, fitted.y, fitted.width, fitted.height);
+        const auto near = [](int a, int b) { return std::abs(a - b) <= 2; };
+        QVERIFY2(near(picture.left(), expected.left()) && near(picture.right(), expected.right()) &&
+                     near(picture.top(), expected.top()) &&
+                     near(picture.bottom(), expected.bottom()),
+                 qPrintable(QString("drawn %1,%2 %3x%4, fitted %5,%6 %7x%8")
+                                .arg(picture.x())
+                                .arg(picture.y())
+                                .arg(picture.width())
+                                .arg(picture.height())
+                                .arg(expected.x())
+                                .arg(expected.y())
+                                .arg(expected.width())
+                                .arg(expected.height())));
+        const QColor green(0, 0xFF, 0), red(0xFF, 0, 0);
+        const QPoint centre = picture.center();
+        QCOMPARE(drawn.pixelColor(picture.left(), centre.y()), green);
+        QCOMPARE(drawn.pixelColor(picture.right(), centre.y()), green);
+        QCOMPARE(drawn.pixelColor(centre.x(), picture.top()), green);
+        QCOMPARE(drawn.pixelColor(centre.x(), picture.bottom()), green);
+        QCOMPARE(drawn.pixelColor(centre), red);
+    }
+
+    // Opening a file takes away the picture of the file before, and "UNSUPPORTED" with it.
+    void clearedByTheNextOpen() {
+        PreviewWindow window;
+        TForm1& form = window.form;
+        QVERIFY(window.show(stripes));
+        QVERIFY(window.drawn().pixelColor(60, 100) == colourOf(red));
+        const QString other = window.folder.filePath("other.assets");
+        QFile file(other);
+        const BuiltAssets built = AssetsBuilder(9).add(1, std::vector<uint8_t>(8, 0)).build();
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(reinterpret_cast<const char*>(built.bytes.data()), qint64(built.bytes.size()));
+        file.close();
+        window.dialogs.openAnswers.push_back(other);
+        form.Button1->click();
+        QVERIFY(window.settle());
+        QCOMPARE(form.previewImage.width, 16);
+        QCOMPARE(form.previewImage.pixels, std::vector<uint32_t>(256, 0));
+        const QImage cleared = window.drawn();
+        for (const QPoint at : {QPoint(60, 100), QPoint(70, 70), QPoint(5, 5), QPoint(130, 135)})
+            QCOMPARE(cleared.pixelColor(at), QColor(0xFF, 0xFB, 0xF0));
+
+        window.dialogs.openAnswers.push_back(window.folder.filePath("level0.assets"));
+        form.Button1->click();
+        form.pdjxpchckbx1->setChecked(true);
+        QVERIFY(window.show(pvrtc));
+        QVERIFY(form.lblUns->isVisibleTo(form.pnl1));
+        window.dialogs.openAnswers.push_back(other);
+        form.Button1->click();
+        QVERIFY(!form.lblUns->isVisibleTo(form.pnl1));
+    }
+
     void pvrFileWritten() {
         PreviewWindow window;
         QVERIFY(window.show(pvrtc));
@@ -303,7 +398,7 @@ class PreviewTest : public QObject {
         QCOMPARE(white.pixelColor(above), QColor(Qt::white));
         QVERIFY(near(white.pixelColor(top), QColor(0x7F, 0x7F, 0xFF)));
         QCOMPARE(white.pixelColor(bottom), colourOf(red));
-        // Beyond 128 buffer pixels the fitted picture is cut off; the buffer fills the whole box.
+        // The picture reaches the right edge of the box: nothing of it is cut off.
         QCOMPARE(white.pixelColor(138, 100), colourOf(red));
     }
 
@@ -319,11 +414,13 @@ class PreviewTest : public QObject {
         const QString path = QDir::temp().filePath("tarnwick-preview.png");
         QVERIFY(shot.save(path));
         // Flipped: the last stored rows (green up to 252) are drawn at the top of the picture,
-        // which is 139 x 139 in the box, two pixels down, and cut off below buffer row 128.
+        // which is 139 x 139 in the box, two pixels down, and the first stored rows at its bottom.
         const QImage box = window.drawn();
         QCOMPARE(box.pixelColor(70, 0), QColor(Qt::white));
         QVERIFY(box.pixelColor(2, 10).green() > 230);
         QVERIFY(box.pixelColor(2, 130).green() < 60);
+        QVERIFY(box.pixelColor(2, 139).green() < 10);
+        QCOMPARE(box.pixelColor(70, 142), QColor(Qt::white));
         QVERIFY(box.pixelColor(136, 70).red() > box.pixelColor(2, 70).red() + 200);
         qInfo("preview drawn to %s", qPrintable(path));
 

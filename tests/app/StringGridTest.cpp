@@ -1,5 +1,6 @@
 // The string grid: cells as the only store, row count, fixed row, selection, suspended repainting,
-// columns that only grow, moved columns, sorting numbers as numbers and text as text, search.
+// columns that grow, start again and fit, the fixed column that stays in place, moved columns,
+// sorting numbers as numbers, type cells by their number and text as text, Tab, search.
 #include "StringGrid.h"
 #include "GridSearchBar.h"
 
@@ -8,6 +9,7 @@
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QTableView>
 #include <QTest>
@@ -153,6 +155,141 @@ class StringGridTest : public QObject {
         QCOMPARE(grid.grid.colWidth(1), wanted);
     }
 
+    // A new start gives the first widths back and forgets widening still waiting; fitting sets the
+    // width of the widest text of the column, header included, plus the margin, narrower or wider.
+    void widthsStartAgainAndFit() {
+        Grid grid({"a rather long file name.tex", "b"});
+        const QFontMetrics metrics(grid.grid.view()->font());
+        const int longest = metrics.horizontalAdvance("a rather long file name.tex") + 25;
+        QTRY_COMPARE(grid.grid.colWidth(1), longest);
+        grid.grid.resetColWidths();
+        QCOMPARE(grid.grid.colWidth(0), 40);
+        QCOMPARE(grid.grid.colWidth(1), 20);
+        QCOMPARE(grid.grid.colWidth(2), 20);
+
+        grid.grid.setCell(1, 1, "short");
+        QCOMPARE(grid.grid.fittingWidth(1), metrics.horizontalAdvance("short") + 25);
+        const QFontMetrics bold(grid.grid.view()->horizontalHeader()->font());
+        QCOMPARE(grid.grid.fittingWidth(2), bold.horizontalAdvance("MAGIC") + 25);
+        grid.grid.setColWidth(1, 300);
+        grid.grid.fitColumn(1);
+        QCOMPARE(grid.grid.colWidth(1), metrics.horizontalAdvance("short") + 25);
+        // A short text of wide letters beats a longer one of narrow letters.
+        grid.grid.setCell(1, 1, "iiiiiiii");
+        grid.grid.setCell(1, 2, "WWWWWW");
+        QCOMPARE(grid.grid.fittingWidth(1), metrics.horizontalAdvance("WWWWWW") + 25);
+    }
+
+    // A double click on the divider after a column fits that column, in the header of the
+    // scrolling columns and in that of the fixed one.
+    void doubleClickOnADividerFits() {
+        Grid grid({"a rather long file name.tex"});
+        grid.grid.setCell(0, 1, "123456789012");
+        QHeaderView* header = grid.grid.view()->horizontalHeader();
+        QTRY_VERIFY(grid.grid.colWidth(1) > 100);
+        grid.grid.setCell(1, 1, "tiny");
+        const QPoint divider(header->sectionViewportPosition(1) + header->sectionSize(1) - 1, 5);
+        QTest::mouseDClick(header->viewport(), Qt::LeftButton, {}, divider);
+        QCOMPARE(grid.grid.colWidth(1), grid.grid.fittingWidth(1));
+        QVERIFY(grid.grid.colWidth(1) < 100);
+
+        QHeaderView* fixedHeader = grid.grid.fixedColumnView()->horizontalHeader();
+        grid.grid.setColWidth(0, 200);
+        QCOMPARE(fixedHeader->sectionSize(0), 200);
+        QTest::mouseDClick(fixedHeader->viewport(), Qt::LeftButton, {}, QPoint(199, 5));
+        QCOMPARE(grid.grid.colWidth(0), grid.grid.fittingWidth(0));
+        QCOMPARE(fixedHeader->sectionSize(0), grid.grid.colWidth(0));
+    }
+
+    // Column 0 is shown by a view of its own over the left edge: it stays while the others scroll
+    // sideways, also when a long cell gets the focus, and no such cell is left under it. It shows
+    // the same rows, selection and vertical scrolling, sorts on its header, and clicks and the
+    // context menu on it act on its row.
+    void fixedColumnStaysInPlace() {
+        QStringList names;
+        for (int i = 0; i < 40; ++i)
+            names << QString("folder/a very long file name number %1 that needs room.tex").arg(i);
+        Grid grid(names, QStringList(40, "MAGIC"));
+        QTableView* view = grid.grid.view();
+        QTableView* fixed = grid.grid.fixedColumnView();
+        QTRY_VERIFY2(grid.grid.colWidth(1) > 300,
+                     qPrintable(QString::number(grid.grid.colWidth(1))));
+        QVERIFY(fixed->isVisible());
+        QCOMPARE(fixed->model(), view->model());
+        QCOMPARE(fixed->selectionModel(), view->selectionModel());
+        for (int column = 1; column < 3; ++column)
+            QVERIFY(fixed->isColumnHidden(column));
+        QVERIFY(!fixed->isColumnHidden(0));
+        const QRect placed = fixed->geometry();
+        QCOMPARE(placed.topLeft(), QPoint(view->frameWidth(), view->frameWidth()));
+        QCOMPARE(placed.width(), grid.grid.colWidth(0));
+
+        view->setCurrentIndex(view->model()->index(30, 2));
+        QVERIFY(view->horizontalScrollBar()->value() > 0);
+        QCOMPARE(fixed->geometry(), placed);
+        QCOMPARE(fixed->horizontalScrollBar()->value(), 0);
+        // Its header lies above the header of the other columns, its cells above theirs.
+        const int edge = view->frameWidth() + 5;
+        QVERIFY(fixed->isAncestorOf(view->childAt(edge, edge)));
+        QVERIFY(fixed->isAncestorOf(view->childAt(edge, edge + 60)));
+        QCOMPARE(fixed->verticalScrollBar()->value(), view->verticalScrollBar()->value());
+        QVERIFY(view->verticalScrollBar()->value() > 0);
+        view->setCurrentIndex(view->model()->index(5, 1));
+        QCOMPARE(view->visualRect(view->currentIndex()).left(), grid.grid.colWidth(0));
+        const int sideways = view->horizontalScrollBar()->value();
+        view->setCurrentIndex(view->model()->index(6, 0));
+        QCOMPARE(view->horizontalScrollBar()->value(), sideways);
+
+        // Suspending and resuming shows the model anew: still only column 0 in the fixed view.
+        grid.grid.beginUpdate();
+        grid.grid.endUpdate();
+        QVERIFY(fixed->isColumnHidden(1));
+        QVERIFY(!fixed->isColumnHidden(0));
+
+        QSignalSpy clicked(&grid.grid, &StringGrid::cellClicked);
+        QSignalSpy menu(&grid.grid, &StringGrid::contextPopup);
+        fixed->scrollToTop();
+        const QPoint third = fixed->visualRect(fixed->model()->index(2, 0)).center();
+        QTest::mouseClick(fixed->viewport(), Qt::LeftButton, {}, third);
+        QCOMPARE(clicked.count(), 1);
+        QCOMPARE(grid.grid.row(), 3);
+        emit fixed->customContextMenuRequested(
+            fixed->visualRect(fixed->model()->index(4, 0)).center());
+        QCOMPARE(menu.count(), 1);
+        QCOMPARE(grid.grid.row(), 5);
+
+        QHeaderView* fixedHeader = fixed->horizontalHeader();
+        QTest::mouseClick(fixedHeader->viewport(), Qt::LeftButton, {}, QPoint(10, 5));
+        QTest::mouseClick(fixedHeader->viewport(), Qt::LeftButton, {}, QPoint(10, 5));
+        QCOMPARE(grid.grid.cell(0, 1), std::string("40"));
+        QCOMPARE(fixedHeader->sortIndicatorSection(), 0);
+        QCOMPARE(view->horizontalHeader()->sortIndicatorSection(), 0);
+        QCOMPARE(view->horizontalHeader()->sortIndicatorOrder(), Qt::DescendingOrder);
+    }
+
+    // Tab and Ctrl+Tab go on to the next control instead of the next cell.
+    void tabLeavesTheGrid() {
+        QWidget window;
+        auto* grid = new StringGrid(3, &window);
+        grid->setRowCount(3);
+        grid->setFixedRows(1);
+        auto* after = new QPushButton("after", &window);
+        after->move(0, 300);
+        window.show();
+        QApplication::setActiveWindow(&window);
+        QVERIFY(QTest::qWaitForWindowActive(&window));
+        grid->view()->setFocus();
+        QVERIFY(!grid->view()->tabKeyNavigation());
+        QTest::keyClick(grid->view(), Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), grid->searchBar()->searchEdit);
+        grid->view()->setFocus();
+        QTest::keyClick(grid->view(), Qt::Key_Tab, Qt::ControlModifier);
+        QCOMPARE(QApplication::focusWidget(), grid->searchBar()->searchEdit);
+        grid->view()->setFocus();
+        QTest::keyClick(grid->view(), Qt::Key_Tab, Qt::ControlModifier | Qt::ShiftModifier);
+        QVERIFY(!grid->view()->hasFocus());
+    }
+
     // Moving columns on screen changes nothing about how cells are addressed; the fixed column
     // stays first.
     void movedColumnsKeepTheirNumbers() {
@@ -184,10 +321,28 @@ class StringGridTest : public QObject {
         QTest::newRow("numbers among text sort as text")
             << QStringList{"100", "9", "resS: 5", "25"} << int(Qt::AscendingOrder)
             << QStringList{"100", "25", "9", "resS: 5"};
-        QTest::newRow("type cells")
-            << QStringList{"49 (TextAsset)", "114 (MonoBehaviour)", "28 (Texture2D - DXT5)"}
-            << int(Qt::AscendingOrder)
-            << QStringList{"114 (MonoBehaviour)", "28 (Texture2D - DXT5)", "49 (TextAsset)"};
+        QTest::newRow("type cells by their number, then as text")
+            << QStringList{"49 (TextAsset)",        "115 (MonoScript)",
+                           "28 (Texture2D - DXT5)", "-1 ()",
+                           "1 (GameObject)",        "12 ()",
+                           "28 (Texture2D - DXT1)"}
+            << int(Qt::AscendingOrder) << QStringList{"-1 ()",
+                                                      "1 (GameObject)",
+                                                      "12 ()",
+                                                      "28 (Texture2D - DXT1)",
+                                                      "28 (Texture2D - DXT5)",
+                                                      "49 (TextAsset)",
+                                                      "115 (MonoScript)"};
+        QTest::newRow("type cells descending")
+            << QStringList{"12 ()", "115 (MonoScript)", "", "1 (GameObject)"}
+            << int(Qt::DescendingOrder)
+            << QStringList{"115 (MonoScript)", "12 ()", "1 (GameObject)", ""};
+        QTest::newRow("numbers with and without text after them")
+            << QStringList{"28 (x)", "5", "3 (y)"} << int(Qt::AscendingOrder)
+            << QStringList{"3 (y)", "5", "28 (x)"};
+        QTest::newRow("a cell without a number sorts all as text")
+            << QStringList{"3 (y)", "abc", "28 (x)"} << int(Qt::AscendingOrder)
+            << QStringList{"28 (x)", "3 (y)", "abc"};
     }
 
     // Rows move whole: the other cells go with the sorted one.

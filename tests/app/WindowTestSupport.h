@@ -43,6 +43,7 @@ class ScriptedDialogs : public Dialogs {
     QStringList questions;
     QStringList messages;
     QStringList errors;
+    QStringList problemDetails;
 
     std::optional<QString> openFile(QWidget*, const QString& title,
                                     const QStringList& filters) override {
@@ -64,6 +65,11 @@ class ScriptedDialogs : public Dialogs {
         return answer;
     }
     void error(QWidget*, const QString& text) override { errors << text; }
+    // Recorded as an error, with its details beside it.
+    void problems(QWidget*, const QString& text, const QString& details) override {
+        errors << text;
+        problemDetails << details;
+    }
 
   private:
     static std::optional<QString> next(std::deque<std::optional<QString>>& answers) {

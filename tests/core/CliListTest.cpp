@@ -98,6 +98,28 @@ TEST_F(CliTest, NewerFormatVersionIsWarnedAbout) {
     EXPECT_NE(result.status, 0);
 }
 
+// A file that is no serialized file is named so with the reason, as the window does; info prints
+// the texts without values and no open line, list no rows.
+TEST_F(CliTest, NotASerializedFileIsNamedWithTheReason) {
+    std::vector<uint8_t> zeros(4096, 0);
+    const std::string path = write("texture.resS", zeros);
+    CliRun result = run("info " + path);
+    EXPECT_EQ(result.status, 1);
+    EXPECT_EQ(result.err,
+              "texture.resS: not a Unity serialized file: its format version 0 is not one "
+              "that Unity writes (1 to 99)\n");
+    EXPECT_EQ(result.out, "File Size:\nBIAS:\nVersion: \nFiles: \n");
+
+    const std::string bundle =
+        std::string(TARNWICK_REALFILES) + "/modern/bundles/unity2018.4_lzma_skin";
+    result = run("list " + bundle);
+    EXPECT_EQ(result.status, 1);
+    EXPECT_NE(result.err.find("not a Unity serialized file: it is a Unity bundle (\"UnityFS\")"),
+              std::string::npos)
+        << result.err;
+    EXPECT_EQ(result.out, "№\tFILENAME\tOFFSET\tSIZE\tTYPE\tINFO\tMAGIC\n");
+}
+
 TEST_F(CliTest, SeveralFilesAndAFolderInCsvAndJson) {
     write(
         "level0",

@@ -119,21 +119,57 @@ ArgbImage halves() {
     return image;
 }
 
-TEST(ImagingCompose, FitsIntoThePaintBoxAndCutsAtTheBuffer) {
-    // In a 139 x 143 paint box the picture covers rows 37..105 and columns 0..138, of which the
-    // buffer keeps columns 0..127. Column x samples source column x * 256 / 139.
+TEST(ImagingCompose, FitsThePictureIntoTheBufferThatIsDrawn) {
+    // In a 139 x 143 paint box the picture is fitted to 139 x 69 at a shift of 37 down; in the
+    // 128 x 128 buffer shown over the box that is columns 0..127 and rows 33..94, with nothing of
+    // the picture cut off. Column x samples source column 2x, row y source row (y - 33) * 128 / 62.
     ArgbImage buffer = newPreviewBuffer(previewCream);
     composePreview(buffer, halves(), 139, 143, previewBlack);
 
-    EXPECT_EQ(buffer.at(0, 36), previewBlack);
-    EXPECT_EQ(buffer.at(0, 37), 0xFFFF0000u);
-    EXPECT_EQ(buffer.at(69, 60), 0xFFFF0000u);  // 69 * 256 / 139 = 127
-    EXPECT_EQ(buffer.at(70, 60), previewBlack); // 70 * 256 / 139 = 128: transparent
-    EXPECT_EQ(buffer.at(127, 90), previewBlack);
-    EXPECT_EQ(buffer.at(0, 105), 0xFF808080u); // samples source row 68 * 128 / 69 = 126
-    EXPECT_EQ(buffer.at(0, 106), previewBlack);
+    EXPECT_EQ(buffer.at(0, 32), previewBlack);
+    EXPECT_EQ(buffer.at(0, 33), 0xFFFF0000u);
+    EXPECT_EQ(buffer.at(63, 60), 0xFFFF0000u);  // source column 126
+    EXPECT_EQ(buffer.at(64, 60), previewBlack); // source column 128: transparent
+    EXPECT_EQ(buffer.at(0, 91), 0xFFFF0000u);   // source row 119
+    EXPECT_EQ(buffer.at(0, 92), 0xFF808080u);   // source row 121: half-transparent white
+    EXPECT_EQ(buffer.at(0, 94), 0xFF808080u);   // the last rows of the picture are drawn
+    EXPECT_EQ(buffer.at(0, 95), previewBlack);
     EXPECT_EQ(buffer.at(127, 127), previewBlack);
 }
+
+struct TargetCase {
+    int w, h;
+    PreviewRect expected;
+};
+
+class ImagingPreviewTarget : public ::testing::TestWithParam<TargetCase> {};
+
+// The fitted rectangle of the 139 x 143 paint box, in the 128 x 128 buffer: always inside it, the
+// long side of the picture filling it.
+TEST_P(ImagingPreviewTarget, LiesInsideTheBuffer) {
+    const TargetCase& c = GetParam();
+    const PreviewRect target = previewTarget(c.w, c.h, 139, 143, 128, 128);
+    EXPECT_EQ(target, c.expected) << c.w << "x" << c.h;
+    EXPECT_GE(target.x, 0);
+    EXPECT_GE(target.y, 0);
+    EXPECT_LE(target.x + target.width, 128);
+    EXPECT_LE(target.y + target.height, 128);
+    EXPECT_TRUE(target.width == 128 || target.height == 128);
+}
+
+INSTANTIATE_TEST_SUITE_P(Sizes, ImagingPreviewTarget,
+                         ::testing::Values(
+                             // Box 139 x 139 at 2 down: buffer rows from 2 * 128 / 143 = 2 up to
+                             // 141 * 128 / 143 = 126 (rounded), the end excluded.
+                             TargetCase{64, 64, {0, 2, 128, 124}},
+                             // Box 139 x 69 at 37 down.
+                             TargetCase{256, 128, {0, 33, 128, 62}},
+                             // Box 139 x 34 at 54 down: rows from 48 up to 79.
+                             TargetCase{512, 128, {0, 48, 128, 31}},
+                             // Box 35 x 143 at 52 right: columns from 48 up to 80.
+                             TargetCase{32, 128, {48, 0, 32, 128}},
+                             // Box 71 x 143 at 34 right: columns from 31 up to 97.
+                             TargetCase{128, 256, {31, 0, 66, 128}}));
 
 TEST(ImagingCompose, RepaintWithAnotherBackgroundStartsFromClean) {
     ArgbImage buffer = newPreviewBuffer(previewCream);
