@@ -21,8 +21,7 @@ using tarnwick::testing::writeAll;
 
 namespace {
 
-const std::filesystem::path scripts =
-    std::filesystem::path(__FILE__).parent_path().parent_path() / "scripts";
+const std::filesystem::path scripts = TARNWICK_TEST_SCRIPTS;
 const char* const dejaVuSans = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
 
 // The Debian interpreter first: python3-pil and python3-fonttools install into it.
