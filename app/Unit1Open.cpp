@@ -5,6 +5,7 @@
 
 #include "assets/AssetsErrors.h"
 #include "assets/AssetsTable.h"
+#include "assets/ModelRows.h"
 
 #include <QApplication>
 #include <QDir>
@@ -77,7 +78,7 @@ void TForm1::ClearTable() {
 // or the table, empty when there is none.
 QString TForm1::listAssetsFile(const QString& fileName) {
     const std::string logName = fileName.toStdString();
-    const tarnwick::TableLocation table = tarnwick::locateTable(assetsStream);
+    const tarnwick::TableLocation table = tarnwick::locateObjects(assetsStream);
     formatVersion = table.header.formatVersion;
     dataOffset = table.header.dataOffset;
     const std::array<std::string, 4> info = tarnwick::fileInfoTexts(table);
@@ -137,8 +138,8 @@ int TForm1::fillList(const tarnwick::TableLocation& table, const std::string& lo
         const int32_t i = ++listed;
         SG->setRowCount(i + 1);
         try {
-            const tarnwick::ObjectRow row = tarnwick::buildObjectRow(
-                assetsStream, tarnwick::decodeEntry(assetsStream, table, i), assetsBaseName);
+            const tarnwick::ObjectRow row =
+                tarnwick::buildListedRow(assetsStream, table, i, assetsBaseName);
             writeEntryRow(i, row.cells);
             if (!row.problem.empty()) {
                 ++failed;

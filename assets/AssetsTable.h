@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <span>
 #include <string>
 #include <vector>
@@ -17,6 +18,8 @@ struct AssetsHeader {
     std::string versionString;
 };
 
+struct SerializedFile;
+
 enum class TableLayout { Fixed, Trailing, TypeList };
 
 // Where the object table lies and how much of it the file really holds.
@@ -29,6 +32,8 @@ struct TableLocation {
     std::size_t entryLength = 20; // 20, 24 or 28 bytes
     // Damage found while locating the table and the unsupported-version warning, in plain words.
     std::vector<std::string> problems;
+    // The parsed file when its objects are listed through it (see locateObjects), else null.
+    std::shared_ptr<const SerializedFile> model;
 };
 
 struct TableEntry {

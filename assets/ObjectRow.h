@@ -61,6 +61,12 @@ struct ObjectRow {
 ObjectRow buildObjectRow(std::span<const uint8_t> image, const TableEntry& entry,
                          std::string_view assetsBaseName);
 
+struct EntryClassification;
+
+// Writes the seven cells of an entry as classified.
+void writeRowCells(RowCells& cells, const TableEntry& entry, const EntryClassification& found,
+                   std::string_view assetsBaseName);
+
 // The opened file's name without folder and without its last extension.
 std::string assetsBaseNameOf(std::string_view filePath);
 
