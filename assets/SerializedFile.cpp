@@ -118,12 +118,24 @@ ObjectEntry readEntry(ByteReader& reader, const SerializedFile& file) {
     return entry;
 }
 
+// Entries that lie wholly inside the metadata are kept even when the count promises more; the
+// shortfall is damage, and the metadata after the table is then not read.
 void readObjects(ByteReader& reader, SerializedFile& file) {
-    const int32_t format = file.header.formatVersion;
-    const int32_t count = readCount(reader, entryBytes(format), "object count");
-    file.objects.reserve(static_cast<std::size_t>(count));
-    for (int32_t i = 0; i < count; ++i)
+    const std::size_t bytesEach = entryBytes(file.header.formatVersion);
+    const std::size_t position = reader.position();
+    const int32_t count = reader.readI32();
+    const std::size_t fitting = reader.remaining() / bytesEach;
+    if (count < 0)
+        throw DamagedFileError("the object count " + std::to_string(count) + at(position) +
+                               " is negative");
+    file.objects.reserve(std::min<std::size_t>(static_cast<std::size_t>(count), fitting));
+    for (std::size_t i = 0; i < static_cast<std::size_t>(count); ++i) {
+        if (i == fitting)
+            throw DamagedFileError("the object count " + std::to_string(count) + at(position) +
+                                   " does not fit the metadata; " + std::to_string(fitting) +
+                                   " entries are listed");
         file.objects.push_back(readEntry(reader, file));
+    }
 }
 
 void readScriptTypes(ByteReader& reader, SerializedFile& file) {
