@@ -25,5 +25,7 @@ void writeDdsImageSeeds(SeedWriter& seeds);
 void writeFontSeeds(SeedWriter& seeds);
 void writeDdsImportSeeds(SeedWriter& seeds);
 void writeRebuildSeeds(SeedWriter& seeds);
+void writeSerializedFileSeeds(SeedWriter& seeds);
+void writeObjectFieldsSeeds(SeedWriter& seeds);
 
 } // namespace tarnwick::fuzz
