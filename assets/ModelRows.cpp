@@ -34,11 +34,8 @@ TableLocation tableOf(std::shared_ptr<const SerializedFile> file) {
     table.readableCount = table.objectCount;
     if (!file->objects.empty()) {
         table.firstEntry = file->objects.front().tablePosition;
-        table.entryLength = header.formatVersion >= 22   ? 24
-                            : header.formatVersion >= 17 ? 20
-                            : header.formatVersion >= 15 ? 28
-                            : header.formatVersion == 14 ? 24
-                                                         : 20;
+        const int32_t format = header.formatVersion;
+        table.entryLength = format >= 22 ? 24 : format >= 17 ? 20 : entryLengthForVersion(format);
     }
     table.problems = file->problems;
     table.model = std::move(file);

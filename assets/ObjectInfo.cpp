@@ -176,6 +176,10 @@ AudioClipInfo strippedAudio(std::span<const uint8_t> object, const ObjectContext
 
 std::optional<std::string> nameFromTree(std::span<const uint8_t> object,
                                         const ObjectContext& context) {
+    // Release trees put the name first: read it without walking the whole object.
+    const auto& nodes = context.tree->nodes;
+    if (nodes.size() > 1 && nodes[1].name == "m_Name" && nodes[1].type == "string")
+        return withoutZeros(LayoutReader(object, context.bigEndian).text());
     const auto name = fieldsOf(object, context).text("m_Name");
     return name ? std::optional(withoutZeros(*name)) : std::nullopt;
 }
