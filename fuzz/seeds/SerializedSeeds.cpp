@@ -1,5 +1,5 @@
-#include "FuzzInput.h"
 #include "SeedWriter.h"
+#include "fuzz/FuzzInput.h"
 
 #include "fixtures/SerializedBuilder.h"
 
