@@ -3,6 +3,7 @@
 #include "assets/CommonStrings.h"
 #include "assets/ModelRows.h"
 #include "assets/ObjectInfo.h"
+#include "assets/SerializedFileWriter.h"
 #include "fixtures/AssetsBuilder.h"
 #include "fixtures/SerializedBuilder.h"
 
@@ -425,6 +426,63 @@ TEST(TypeTrees, CommonStringsAtTheirEngineOffsets) {
     EXPECT_EQ(commonString(1152), "FileSize");
     EXPECT_EQ(commonString(1161), "Hash128");
     EXPECT_EQ(commonString(100000), std::nullopt);
+}
+
+} // namespace
+} // namespace tarnwick
+
+namespace tarnwick {
+namespace {
+
+// An entry rewritten in place reads back with its new window, in every entry layout.
+TEST(SerializedFileWriter, EntryWindowAndFileSizeReadBack) {
+    for (const int32_t format : {9, 14, 15, 17, 21, 22}) {
+        SerializedBuilder builder(format, "2019.4.22f1");
+        builder.withTypeTrees();
+        const int32_t type = builder.type(49, typeTreeOf(textAssetTree));
+        const auto text = objectBytesOf(typeTreeOf(textAssetTree), {{"m_Name", std::string("a")}});
+        builder.object(type, text).object(type, text);
+        std::vector<uint8_t> image = builder.build();
+        const SerializedFile before = readSerializedFile(image);
+        const uint64_t appended = image.size() + 8;
+        writeEntryWindow(image, before, before.objects[1], appended, 40);
+        writeFileSize(image, before, appended + 40);
+        const SerializedFile after = readSerializedFile(image);
+        EXPECT_EQ(after.objects[1].offset, appended) << format;
+        EXPECT_EQ(after.objects[1].size, 40u);
+        EXPECT_EQ(after.objects[0].offset, before.objects[0].offset);
+        EXPECT_EQ(after.objects[1].pathId, before.objects[1].pathId);
+        EXPECT_EQ(after.header.fileSize, appended + 40);
+        EXPECT_THROW(writeEntryWindow(image, before, before.objects[1], 0, 1), DamagedFileError);
+    }
+}
+
+} // namespace
+} // namespace tarnwick
+
+namespace tarnwick {
+namespace {
+
+// Reference types (format 20 on) follow the externals; from format 21 they name their class.
+TEST(SerializedFile, ReferenceTypesAndTheUserInformationAfterThem) {
+    for (const int32_t format : {20, 21, 22}) {
+        SerializedBuilder builder(format, "2020.2.2f1");
+        builder.withTypeTrees();
+        const int32_t type = builder.type(114, typeTreeOf(textAssetTree), 0);
+        builder.refType(114, typeTreeOf(textAssetTree)).refType(114, typeTreeOf(smallTextureTree));
+        builder.object(type, objectBytesOf(typeTreeOf(textAssetTree), {})).scriptType(1, 42);
+        const SerializedFile file = readSerializedFile(builder.build());
+        ASSERT_TRUE(file.problems.empty()) << file.problems.front();
+        ASSERT_EQ(file.refTypes.size(), 2u) << format;
+        ASSERT_TRUE(file.refTypes[1].tree);
+        EXPECT_EQ(file.refTypes[1].tree->nodes.size(), typeTreeOf(smallTextureTree).nodes.size());
+        EXPECT_EQ(file.refTypes[0].className, format >= 21 ? "Class" : "");
+        EXPECT_EQ(file.refTypes[0].assemblyName, format >= 21 ? "Assembly" : "");
+        ASSERT_EQ(file.scriptTypes.size(), 1u);
+        EXPECT_EQ(file.scriptTypes[0].localId, 42);
+        EXPECT_EQ(file.objects[0].classId, 114);
+        EXPECT_EQ(file.metadataEnd, file.header.size + file.header.metadataSize);
+    }
 }
 
 } // namespace
