@@ -14,15 +14,15 @@ namespace {
     throw DamagedFileError("object field at +" + std::to_string(position) + ": " + what);
 }
 
-// Walks an object's bytes node by node. Node relations are worked out once per tree read:
-// the node after each subtree, the size of fixed leaves, the least bytes a node can take.
+// Walks an object's bytes node by node, by the relations worked out when the tree was linked.
 class TreeWalker {
   public:
     TreeWalker(const TypeTree& tree, std::span<const uint8_t> object, bool bigEndian,
                std::vector<FieldPlace>& places)
-        : nodes_(tree.nodes), reader_(object), places_(places) {
+        : nodes_(tree.nodes), subtreeEnd_(tree.links.subtreeEnd), leafSize_(tree.links.leafSize),
+          minSize_(tree.links.minSize), lengthPrefixed_(tree.links.lengthPrefixed), reader_(object),
+          places_(places) {
         reader_.setBigEndian(bigEndian);
-        linkNodes();
     }
 
     std::size_t walkRoot() {
@@ -31,41 +31,6 @@ class TreeWalker {
     }
 
   private:
-    void linkNodes() {
-        const std::size_t count = nodes_.size();
-        subtreeEnd_.assign(count, count);
-        leafSize_.assign(count, 0);
-        minSize_.assign(count, 0);
-        std::vector<std::size_t> open;
-        for (std::size_t i = 0; i < count; ++i) {
-            while (!open.empty() && nodes_[open.back()].level >= nodes_[i].level) {
-                subtreeEnd_[open.back()] = i;
-                open.pop_back();
-            }
-            open.push_back(i);
-        }
-        for (std::size_t i = count; i-- > 0;) {
-            const bool leaf = subtreeEnd_[i] == i + 1;
-            if (leaf)
-                leafSize_[i] = leafTypeSize(nodes_[i].type);
-            if (nodes_[i].isArray() || (leaf && nodes_[i].type == "TypelessData")) {
-                minSize_[i] = 4;
-            } else if (leaf) {
-                minSize_[i] = leafSize_[i];
-            } else {
-                for (std::size_t child = i + 1; child < subtreeEnd_[i]; child = subtreeEnd_[child])
-                    minSize_[i] += minSize_[child];
-            }
-        }
-    }
-
-    // Arrays, TypelessData and the wrappers around one array (string, vector) start with a count.
-    bool lengthPrefixed(std::size_t node) const {
-        const bool wrapsOneArray = subtreeEnd_[node] > node + 1 && nodes_[node + 1].isArray() &&
-                                   subtreeEnd_[node + 1] == subtreeEnd_[node];
-        return nodes_[node].isArray() || nodes_[node].type == "TypelessData" || wrapsOneArray;
-    }
-
     void walk(std::size_t node, const std::string& path, bool placed) {
         const std::size_t start = reader_.position();
         if (nodes_[node].isArray())
@@ -76,7 +41,7 @@ class TreeWalker {
             walkChildren(node, path, placed);
         if (placed)
             places_.push_back(
-                {path, node, start, lengthPrefixed(node) ? start + 4 : start, reader_.position()});
+                {path, node, start, lengthPrefixed_[node] ? start + 4 : start, reader_.position()});
         if (nodes_[node].alignsAfter())
             reader_.alignTo4();
     }
@@ -89,7 +54,7 @@ class TreeWalker {
     }
 
     void walkLeaf(std::size_t node) {
-        if (nodes_[node].type == "TypelessData") {
+        if (lengthPrefixed_[node]) { // TypelessData
             reader_.skip(readLength(1));
             return;
         }
@@ -124,36 +89,30 @@ class TreeWalker {
     }
 
     const std::vector<TypeTreeNode>& nodes_;
+    const std::vector<std::size_t>& subtreeEnd_;
+    const std::vector<std::size_t>& leafSize_;
+    const std::vector<std::size_t>& minSize_;
+    const std::vector<bool>& lengthPrefixed_;
     ByteReader reader_;
     std::vector<FieldPlace>& places_;
-    std::vector<std::size_t> subtreeEnd_;
-    std::vector<std::size_t> leafSize_;
-    std::vector<std::size_t> minSize_;
 };
 
 } // namespace
-
-std::size_t leafTypeSize(std::string_view type) {
-    static constexpr std::pair<std::string_view, std::size_t> sizes[] = {
-        {"bool", 1},         {"char", 1},   {"SInt8", 1},     {"UInt8", 1},
-        {"SInt16", 2},       {"UInt16", 2}, {"short", 2},     {"unsigned short", 2},
-        {"int", 4},          {"SInt32", 4}, {"UInt32", 4},    {"float", 4},
-        {"unsigned int", 4}, {"Type*", 4},  {"SInt64", 8},    {"UInt64", 8},
-        {"FileSize", 8},     {"double", 8}, {"long long", 8}, {"unsigned long long", 8}};
-    for (const auto& [name, size] : sizes)
-        if (name == type)
-            return size;
-    return 0;
-}
 
 ObjectFields ObjectFields::read(const TypeTree& tree, std::span<const uint8_t> object,
                                 bool bigEndian) {
     ObjectFields fields;
     fields.tree_ = &tree;
+    if (!tree.linked()) {
+        auto linked = std::make_shared<TypeTree>(tree);
+        linkTypeTree(*linked, 0);
+        fields.tree_ = linked.get();
+        fields.ownTree_ = std::move(linked);
+    }
     fields.object_ = object;
     fields.bigEndian_ = bigEndian;
-    checkTypeTreeShape(tree, 0);
-    TreeWalker walker(tree, object, bigEndian, fields.fields_);
+    fields.fields_.reserve(fields.tree_->nodes.size());
+    TreeWalker walker(*fields.tree_, object, bigEndian, fields.fields_);
     fields.end_ = walker.walkRoot();
     return fields;
 }

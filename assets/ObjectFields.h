@@ -3,6 +3,7 @@
 #include "assets/TypeTree.h"
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <span>
 #include <string>
@@ -34,7 +35,8 @@ struct FieldPlace {
 class ObjectFields {
   public:
     // Throws DamagedFileError naming the position when the bytes do not fit the tree: a count
-    // or length past the end, a leaf type without a known size.
+    // or length past the end, a leaf type without a known size. A tree that is not linked is
+    // checked and linked first (a copy); the readers hand linked trees.
     static ObjectFields read(const TypeTree& tree, std::span<const uint8_t> object, bool bigEndian);
 
     // The position after the root's last field, alignment included: an intact object ends at its
@@ -52,13 +54,11 @@ class ObjectFields {
 
   private:
     const TypeTree* tree_ = nullptr;
+    std::shared_ptr<const TypeTree> ownTree_; // a linked copy of a tree given unlinked
     std::span<const uint8_t> object_;
     bool bigEndian_ = false;
     std::size_t end_ = 0;
     std::vector<FieldPlace> fields_;
 };
-
-// Byte size of a leaf type by its name ("int" 4, "UInt64" 8, ...); 0 for other types.
-std::size_t leafTypeSize(std::string_view type);
 
 } // namespace tarnwick

@@ -99,7 +99,7 @@ TypeTree readBlobTypeTree(ByteReader& reader, int32_t formatVersion) {
         tree.nodes.push_back(std::move(node));
     }
     reader.skip(static_cast<std::size_t>(stringBufferSize));
-    checkTypeTreeShape(tree, start);
+    linkTypeTree(tree, start);
     return tree;
 }
 
@@ -107,7 +107,7 @@ TypeTree readNestedTypeTree(ByteReader& reader) {
     const std::size_t start = reader.position();
     TypeTree tree;
     readNestedNode(reader, 0, tree);
-    checkTypeTreeShape(tree, start);
+    linkTypeTree(tree, start);
     return tree;
 }
 
@@ -134,6 +134,56 @@ void checkTypeTreeShape(const TypeTree& tree, std::size_t position) {
             damaged(position, "array node " + std::to_string(i) + " (" + nodes[i].name + ") has " +
                                   std::to_string(children) + " children instead of size and data");
     }
+}
+
+void linkTypeTree(TypeTree& tree, std::size_t position) {
+    checkTypeTreeShape(tree, position);
+    const auto& nodes = tree.nodes;
+    const std::size_t count = nodes.size();
+    TypeTreeLinks& links = tree.links;
+    links.subtreeEnd.assign(count, count);
+    links.leafSize.assign(count, 0);
+    links.minSize.assign(count, 0);
+    links.lengthPrefixed.assign(count, false);
+    std::vector<std::size_t> open;
+    for (std::size_t i = 0; i < count; ++i) {
+        while (!open.empty() && nodes[open.back()].level >= nodes[i].level) {
+            links.subtreeEnd[open.back()] = i;
+            open.pop_back();
+        }
+        open.push_back(i);
+    }
+    for (std::size_t i = count; i-- > 0;) {
+        const bool leaf = links.subtreeEnd[i] == i + 1;
+        if (leaf)
+            links.leafSize[i] = leafTypeSize(nodes[i].type);
+        const bool wrapsOneArray =
+            !leaf && nodes[i + 1].isArray() && links.subtreeEnd[i + 1] == links.subtreeEnd[i];
+        links.lengthPrefixed[i] =
+            nodes[i].isArray() || nodes[i].type == "TypelessData" || wrapsOneArray;
+        if (nodes[i].isArray() || (leaf && nodes[i].type == "TypelessData")) {
+            links.minSize[i] = 4;
+        } else if (leaf) {
+            links.minSize[i] = links.leafSize[i];
+        } else {
+            for (std::size_t child = i + 1; child < links.subtreeEnd[i];
+                 child = links.subtreeEnd[child])
+                links.minSize[i] += links.minSize[child];
+        }
+    }
+}
+
+std::size_t leafTypeSize(std::string_view type) {
+    static constexpr std::pair<std::string_view, std::size_t> sizes[] = {
+        {"bool", 1},         {"char", 1},   {"SInt8", 1},     {"UInt8", 1},
+        {"SInt16", 2},       {"UInt16", 2}, {"short", 2},     {"unsigned short", 2},
+        {"int", 4},          {"SInt32", 4}, {"UInt32", 4},    {"float", 4},
+        {"unsigned int", 4}, {"Type*", 4},  {"SInt64", 8},    {"UInt64", 8},
+        {"FileSize", 8},     {"double", 8}, {"long long", 8}, {"unsigned long long", 8}};
+    for (const auto& [name, size] : sizes)
+        if (name == type)
+            return size;
+    return 0;
 }
 
 } // namespace tarnwick

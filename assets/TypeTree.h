@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace tarnwick {
@@ -25,9 +26,25 @@ struct TypeTreeNode {
     bool alignsAfter() const { return (metaFlags & 0x4000) != 0; }
 };
 
+// Relations between the nodes of a tree, worked out once when the tree is read: what walking an
+// object by it needs.
+struct TypeTreeLinks {
+    std::vector<std::size_t> subtreeEnd; // the node after each node's subtree
+    std::vector<std::size_t> leafSize;   // byte size of a fixed-size leaf, 0 for other nodes
+    std::vector<std::size_t> minSize;    // the fewest bytes a node's value can take
+    // Whether a node's value starts with a count: arrays, TypelessData and the wrappers around
+    // one array (string, vector).
+    std::vector<bool> lengthPrefixed;
+};
+
 struct TypeTree {
     std::vector<TypeTreeNode> nodes;
+    TypeTreeLinks links; // filled by linkTypeTree; empty for a tree put together by hand
+    bool linked() const { return links.subtreeEnd.size() == nodes.size() && !nodes.empty(); }
 };
+
+// Byte size of a leaf type by its name ("int" 4, "UInt64" 8, ...); 0 for other types.
+std::size_t leafTypeSize(std::string_view type);
 
 // Blob layout (format 10 and from 12): node count, string buffer size, fixed-size nodes (24
 // bytes, 32 from format 19), then the local strings. Names with bit 31 set in their offset come
@@ -42,5 +59,8 @@ TypeTree readNestedTypeTree(ByteReader& reader);
 // root at level 0, no later node at level 0, no node deeper than one below the node before it,
 // and an array node must have exactly two children.
 void checkTypeTreeShape(const TypeTree& tree, std::size_t position);
+
+// Checks the shape, then fills `tree.links`. The readers above call it.
+void linkTypeTree(TypeTree& tree, std::size_t position);
 
 } // namespace tarnwick
