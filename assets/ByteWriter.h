@@ -48,6 +48,21 @@ class ByteWriter {
         bytes_.insert(bytes_.end(), count, 0);
         return *this;
     }
+    // Writes in the byte order chosen with setBigEndian (little-endian unless chosen).
+    void setBigEndian(bool bigEndian) { bigEndian_ = bigEndian; }
+    ByteWriter& u16(uint16_t value) { return bigEndian_ ? u16BE(value) : u16LE(value); }
+    ByteWriter& i16(int16_t value) { return u16(static_cast<uint16_t>(value)); }
+    ByteWriter& u32(uint32_t value) { return bigEndian_ ? u32BE(value) : u32LE(value); }
+    ByteWriter& i32(int32_t value) { return u32(static_cast<uint32_t>(value)); }
+    ByteWriter& u64(uint64_t value) { return bigEndian_ ? u64BE(value) : u64LE(value); }
+    ByteWriter& i64(int64_t value) { return u64(static_cast<uint64_t>(value)); }
+    void putU32(std::size_t position, uint32_t value) {
+        bigEndian_ ? putU32BE(position, value) : putU32LE(position, value);
+    }
+    void putU64(std::size_t position, uint64_t value) {
+        bigEndian_ ? putU64BE(position, value) : putU64LE(position, value);
+    }
+
     // Zero bytes up to the next multiple of four counted from `base`.
     ByteWriter& alignTo4(std::size_t base = 0) {
         return zeros((4 - (bytes_.size() - base) % 4) % 4);
@@ -82,6 +97,7 @@ class ByteWriter {
     }
 
     std::vector<uint8_t> bytes_;
+    bool bigEndian_ = false;
 };
 
 } // namespace tarnwick

@@ -487,3 +487,47 @@ TEST(SerializedFile, ReferenceTypesAndTheUserInformationAfterThem) {
 
 } // namespace
 } // namespace tarnwick
+
+namespace tarnwick {
+namespace {
+
+// The endianness byte switches the metadata and the objects to big-endian.
+TEST(SerializedFile, BigEndianMetadataTreesAndObjects) {
+    for (const bool trees : {false, true}) {
+        for (const int32_t format : {15, 17, 22}) {
+            SerializedBuilder builder(format, "2019.4.22f1");
+            builder.bigEndian().withTypeTrees(trees);
+            const TypeTree tree = typeTreeOf(smallTextureTree);
+            const int32_t type = builder.type(28, tree);
+            builder.object(type,
+                           objectBytesOf(tree,
+                                         {{"m_Name", std::string("Logo")},
+                                          {"m_Width", int64_t{256}},
+                                          {"m_TextureFormat", int64_t{12}},
+                                          {"m_StreamData.offset", int64_t{4096}},
+                                          {"m_StreamData.size", int64_t{300}},
+                                          {"m_StreamData.path", std::string("a.resS")}},
+                                         true),
+                           0x0102030405);
+            const std::vector<uint8_t> image = builder.build();
+            const SerializedFile file = readSerializedFile(image);
+            ASSERT_TRUE(file.problems.empty()) << file.problems.front();
+            EXPECT_TRUE(file.header.bigEndian);
+            ASSERT_EQ(file.objects.size(), 1u);
+            EXPECT_EQ(file.objects[0].pathId, 0x0102030405);
+            EXPECT_EQ(file.objects[0].classId, 28);
+            EXPECT_EQ(file.treeOf(file.objects[0]) != nullptr, trees);
+            if (!trees)
+                continue;
+            const Texture2DInfo info = readTexture2D(file.objectBytes(image, file.objects[0]),
+                                                     contextOf(file, file.objects[0]));
+            EXPECT_EQ(std::tie(info.name, info.width, info.textureFormat),
+                      std::make_tuple(std::string("Logo"), 256, 12));
+            EXPECT_EQ(info.streamData.offset, 4096u);
+            EXPECT_EQ(info.streamData.size, 300u);
+        }
+    }
+}
+
+} // namespace
+} // namespace tarnwick
