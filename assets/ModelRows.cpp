@@ -90,28 +90,6 @@ uint32_t textMagicOf(std::span<const uint8_t> bytes, uint64_t start) {
            uint32_t(first[3]) << 24;
 }
 
-std::string_view textExtension(uint32_t magic) {
-    switch (magic) {
-    case 0x6D783F3C:
-        return ".xml";
-    case 0x474E5089:
-        return ".png";
-    case 0x454D4147:
-    case 0x22444922:
-        return ".lang";
-    case 0x6F666E69:
-        return ".fnt";
-    case 0x2B202F2F:
-        return ".credits";
-    case 0x6E6F633C:
-        return ".conversation";
-    case 0x6865623C:
-        return ".behaviortree";
-    default:
-        return ".txt";
-    }
-}
-
 void classifyTexture(std::span<const uint8_t> bytes, const ObjectContext& context,
                      EntryClassification& found) {
     const Texture2DInfo texture = readTexture2D(bytes, context);
