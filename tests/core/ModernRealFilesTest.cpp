@@ -1,8 +1,10 @@
 #include "ExportTestSupport.h"
+#include "assets/Companions.h"
 #include "assets/FileSystem.h"
 #include "assets/ModelRows.h"
 #include "assets/ObjectInfo.h"
 #include "assets/SerializedFile.h"
+#include "fixtures/AssetsBuilder.h"
 
 #include <gtest/gtest.h>
 
@@ -181,6 +183,54 @@ TEST(ModernRealFilesCli, ListAndInfoOpenThroughTheModel) {
     EXPECT_EQ(run.status, 0) << run.err;
     EXPECT_NE(run.out.find("Version: 2022.3.20f1"), std::string::npos) << run.out;
     EXPECT_NE(run.out.find("sharedassets0.assets -> FILES=20"), std::string::npos);
+}
+
+} // namespace
+
+namespace {
+
+TEST(Companions, FoundBesideTheFileByTheNameTheObjectGives) {
+    EXPECT_EQ(companionPath("/games/a/sharedassets0.assets", "sharedassets0.assets.resS"),
+              std::filesystem::path("/games/a/sharedassets0.assets.resS"));
+    EXPECT_EQ(companionPath("/b/CAB-1", "archive:/CAB-1/CAB-1.resS"),
+              std::filesystem::path("/b/CAB-1.resS"));
+
+    tarnwick::fixtures::MemoryFileSystem disk;
+    disk.put("/g/level0.resS", {1, 2, 3, 4, 5, 6});
+    EXPECT_EQ(readStreamedRange(disk, "/g/level0", {"level0.resS", 2, 3}),
+              (std::vector<uint8_t>{3, 4, 5}));
+    try {
+        readStreamedRange(disk, "/g/level0", {"level0.resS", 4, 3});
+        ADD_FAILURE() << "a range past the companion's end was read";
+    } catch (const DamagedFileError& error) {
+        EXPECT_NE(std::string(error.what()).find("(6 bytes) is shorter than the range 4 + 3"),
+                  std::string::npos)
+            << error.what();
+    }
+    EXPECT_THROW(readStreamedRange(disk, "/g/level0", {"level0.resource", 0, 1}), FileIoError);
+}
+
+// Every streamed texture and clip of the real player files reads from its companion.
+TEST(Companions, RealPlayerFilesStreamFromTheirCompanions) {
+    RealFileSystem disk;
+    for (const char* path : {"modern/unity2018.1_player/sharedassets2.assets",
+                             "modern/unity2022.3_player/sharedassets0.assets"}) {
+        const std::vector<uint8_t> image = disk.readFile(realPath(path));
+        const SerializedFile file = readSerializedFile(image);
+        for (const ObjectEntry& object : file.objects) {
+            const auto bytes = file.objectBytes(image, object);
+            if (object.classId == 83) {
+                const auto clip = readAudioClip(bytes, contextOf(file, object));
+                const auto bank = readStreamedRange(disk, realPath(path), clip.resource);
+                EXPECT_EQ(std::string(bank.begin(), bank.begin() + 4), "FSB5");
+            }
+            if (object.classId == 28) {
+                const auto texture = readTexture2D(bytes, contextOf(file, object));
+                EXPECT_EQ(readStreamedRange(disk, realPath(path), texture.streamData).size(),
+                          texture.streamData.size);
+            }
+        }
+    }
 }
 
 } // namespace
