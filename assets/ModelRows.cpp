@@ -178,6 +178,10 @@ TableLocation locateObjects(std::span<const uint8_t> image) {
     if (format < oldestModelFormatVersion)
         return locateTable(image);
     try {
+        // Older files are read whole only when they carry type trees, so that a large file of
+        // the table reader's formats costs no second table.
+        if (format < 16 && !readSerializedTypes(image).hasTypeTrees())
+            return locateTable(image);
         auto file = std::make_shared<SerializedFile>(readSerializedFile(image));
         if (readThroughModel(*file))
             return tableOf(std::move(file));

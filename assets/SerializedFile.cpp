@@ -168,13 +168,18 @@ void readExternals(ByteReader& reader, SerializedFile& file) {
     }
 }
 
-void readMetadata(ByteReader& reader, SerializedFile& file) {
+void readUpToTypes(ByteReader& reader, SerializedFile& file) {
     const int32_t format = file.header.formatVersion;
     file.unityVersionText = reader.readZeroTerminated(maxVersionLength);
     file.unityVersion = UnityVersion::parse(file.unityVersionText);
     file.targetPlatform = reader.readI32();
     file.typeTreeEnabled = format >= 13 ? reader.readU8() != 0 : true;
     file.types = readTypes(reader, format, file.typeTreeEnabled, false, "type count");
+}
+
+void readMetadata(ByteReader& reader, SerializedFile& file) {
+    const int32_t format = file.header.formatVersion;
+    readUpToTypes(reader, file);
     if (format < 14)
         file.bigIds = reader.readI32() != 0;
     readObjects(reader, file);
@@ -223,7 +228,11 @@ SerializedHeader readSerializedHeader(std::span<const uint8_t> image) {
     return header;
 }
 
-SerializedFile readSerializedFile(std::span<const uint8_t> image) {
+namespace {
+
+// Reads the metadata with `read`; damage after the header becomes a problem of the file.
+SerializedFile readWith(std::span<const uint8_t> image,
+                        void (*read)(ByteReader& reader, SerializedFile& file)) {
     SerializedFile file;
     file.header = readSerializedHeader(image);
     const std::size_t metadataEnd =
@@ -231,7 +240,7 @@ SerializedFile readSerializedFile(std::span<const uint8_t> image) {
     ByteReader reader(image.first(metadataEnd), file.header.size);
     reader.setBigEndian(file.header.bigEndian);
     try {
-        readMetadata(reader, file);
+        read(reader, file);
     } catch (const DamagedFileError& error) {
         file.problems.push_back("format version " + std::to_string(file.header.formatVersion) +
                                 " metadata (" + std::to_string(file.header.metadataSize) +
@@ -239,6 +248,16 @@ SerializedFile readSerializedFile(std::span<const uint8_t> image) {
                                 "): " + error.what());
     }
     return file;
+}
+
+} // namespace
+
+SerializedFile readSerializedFile(std::span<const uint8_t> image) {
+    return readWith(image, readMetadata);
+}
+
+SerializedFile readSerializedTypes(std::span<const uint8_t> image) {
+    return readWith(image, readUpToTypes);
 }
 
 bool SerializedFile::hasTypeTrees() const {

@@ -99,6 +99,10 @@ struct SerializedFile {
 // in `problems`.
 SerializedFile readSerializedFile(std::span<const uint8_t> image);
 
+// Header and metadata up to the type list, without the object entries: enough to tell whether a
+// file carries type trees. Throws as readSerializedFile.
+SerializedFile readSerializedTypes(std::span<const uint8_t> image);
+
 // The header alone (formats 9 to 22, the 48-byte header of format 22 included). Throws
 // DamagedFileError.
 SerializedHeader readSerializedHeader(std::span<const uint8_t> image);
