@@ -5,6 +5,7 @@
 
 #include "assets/AssetsErrors.h"
 #include "assets/AssetsTable.h"
+#include "assets/ModelRows.h"
 
 #include <QApplication>
 #include <QDir>
@@ -83,7 +84,7 @@ void TForm1::ClearTable() {
 // there is none. A file that is no serialized file is not kept: the labels stay without values.
 TForm1::OpenReport TForm1::listAssetsFile(const QString& fileName) {
     const std::string logName = fileName.toStdString();
-    const tarnwick::TableLocation table = tarnwick::locateTable(assetsStream);
+    const tarnwick::TableLocation table = tarnwick::locateObjects(assetsStream);
     if (!table.serialized) {
         forgetOpenedFile();
         addLogLine(tarnwick::problemLogLine(logName, table.problems.front()));
@@ -167,11 +168,10 @@ TForm1::EntryFailures TForm1::fillList(const tarnwick::TableLocation& table,
         const int32_t i = ++listed;
         SG->setRowCount(i + 1);
         try {
-            const tarnwick::TableEntry entry = tarnwick::decodeEntry(assetsStream, table, i);
-            if (!tarnwick::objectWindowProblem(entry, assetsStream.size()).empty())
-                ++failures.outsideFile;
             const tarnwick::ObjectRow row =
-                tarnwick::buildObjectRow(assetsStream, entry, assetsBaseName);
+                tarnwick::buildListedRow(assetsStream, table, i, assetsBaseName);
+            if (!row.objectInFile)
+                ++failures.outsideFile;
             writeEntryRow(i, row.cells);
             if (!row.problem.empty())
                 failed({tarnwick::entryErrorLogLine(i),

@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <span>
 #include <string>
 #include <vector>
@@ -23,6 +24,8 @@ struct AssetsHeader {
     int32_t targetPlatform = noTargetPlatform;
 };
 
+struct SerializedFile;
+
 enum class TableLayout { Fixed, Trailing, TypeList };
 
 // Where the object table lies and how much of it the file really holds.
@@ -38,6 +41,8 @@ struct TableLocation {
     // False when the header shows the file is no serialized file at all; `problems` then holds
     // the one line that says why, and no table is located.
     bool serialized = true;
+    // The parsed file when its objects are listed through it (see locateObjects), else null.
+    std::shared_ptr<const SerializedFile> model;
 };
 
 struct TableEntry {

@@ -2,6 +2,7 @@
 
 #include "assets/AssetsErrors.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <span>
@@ -58,6 +59,72 @@ class ByteReader {
         return value;
     }
 
+    uint16_t readU16LE() {
+        require(2);
+        const uint8_t* p = bytes_.data() + position_;
+        position_ += 2;
+        return static_cast<uint16_t>(p[0] | p[1] << 8);
+    }
+    uint16_t readU16BE() {
+        require(2);
+        const uint8_t* p = bytes_.data() + position_;
+        position_ += 2;
+        return static_cast<uint16_t>(p[0] << 8 | p[1]);
+    }
+    uint64_t readU64LE() {
+        const uint64_t low = readU32LE();
+        return low | uint64_t(readU32LE()) << 32;
+    }
+    uint64_t readU64BE() {
+        const uint64_t high = readU32BE();
+        return high << 32 | readU32BE();
+    }
+    int64_t readI64LE() { return static_cast<int64_t>(readU64LE()); }
+    int64_t readI64BE() { return static_cast<int64_t>(readU64BE()); }
+
+    // Reads in the byte order chosen with setBigEndian (little-endian unless chosen).
+    void setBigEndian(bool bigEndian) { bigEndian_ = bigEndian; }
+    bool bigEndian() const { return bigEndian_; }
+    uint16_t readU16() { return bigEndian_ ? readU16BE() : readU16LE(); }
+    int16_t readI16() { return static_cast<int16_t>(readU16()); }
+    uint32_t readU32() { return bigEndian_ ? readU32BE() : readU32LE(); }
+    int32_t readI32() { return static_cast<int32_t>(readU32()); }
+    uint64_t readU64() { return bigEndian_ ? readU64BE() : readU64LE(); }
+    int64_t readI64() { return static_cast<int64_t>(readU64()); }
+
+    // Moves to the next multiple of four counted from `base` (a no-op when already there).
+    void alignTo4(std::size_t base = 0) {
+        const std::size_t misalignment = (position_ - base) % 4;
+        if (misalignment != 0)
+            skip(4 - misalignment);
+    }
+
+    // Bytes up to a zero byte, which is consumed and not kept. Throws when no zero byte follows
+    // within `maxLength` bytes or before the end.
+    std::string readZeroTerminated(std::size_t maxLength) {
+        const std::size_t start = position_;
+        const std::size_t limit = std::min(remaining(), maxLength + 1);
+        for (std::size_t i = 0; i < limit; ++i) {
+            if (bytes_[start + i] == 0) {
+                position_ = start + i + 1;
+                return std::string(reinterpret_cast<const char*>(bytes_.data() + start), i);
+            }
+        }
+        throw DamagedFileError("the text at position " + std::to_string(start) +
+                               (limit > maxLength
+                                    ? " is longer than " + std::to_string(maxLength) + " bytes"
+                                    : " has no terminating zero byte"));
+    }
+
+    // `count` bytes at `position`, without moving the read position.
+    std::span<const uint8_t> bytesAt(std::size_t position, std::size_t count) const {
+        if (position > bytes_.size() || count > bytes_.size() - position)
+            throw DamagedFileError("the " + std::to_string(count) + " bytes at position " +
+                                   std::to_string(position) + " pass the end of the data (" +
+                                   std::to_string(bytes_.size()) + " bytes)");
+        return bytes_.subspan(position, count);
+    }
+
     std::span<const uint8_t> readBytes(std::size_t count) {
         require(count);
         auto out = bytes_.subspan(position_, count);
@@ -75,6 +142,7 @@ class ByteReader {
 
     std::span<const uint8_t> bytes_;
     std::size_t position_;
+    bool bigEndian_ = false;
 };
 
 // Reverses the byte order of a 32-bit value.

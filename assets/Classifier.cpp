@@ -94,29 +94,6 @@ uint32_t getType(std::span<const uint8_t> image, const EntryClassification& stat
            uint32_t(first[3]) << 24;
 }
 
-std::string_view textExtension(uint32_t magic) {
-    switch (magic) {
-    case 0x6D783F3C:
-        return ".xml";
-    case 0x474E5089:
-        return ".png";
-    case 0x454D4147:
-        return ".lang";
-    case 0x22444922:
-        return ".lang";
-    case 0x6F666E69:
-        return ".fnt";
-    case 0x2B202F2F:
-        return ".credits";
-    case 0x6E6F633C:
-        return ".conversation";
-    case 0x6865623C:
-        return ".behaviortree";
-    default:
-        return ".txt";
-    }
-}
-
 void classifyText(std::span<const uint8_t> image, EntryClassification& state) {
     // Validate the length before anything of the text is taken over.
     const int32_t length = readFieldAt(image, state, 0, "text length");
@@ -190,6 +167,29 @@ void skipMovieHeader(EntryClassification& state) {
 }
 
 } // namespace
+
+std::string_view textExtension(uint32_t magic) {
+    switch (magic) {
+    case 0x6D783F3C:
+        return ".xml";
+    case 0x474E5089:
+        return ".png";
+    case 0x454D4147:
+        return ".lang";
+    case 0x22444922:
+        return ".lang";
+    case 0x6F666E69:
+        return ".fnt";
+    case 0x2B202F2F:
+        return ".credits";
+    case 0x6E6F633C:
+        return ".conversation";
+    case 0x6865623C:
+        return ".behaviortree";
+    default:
+        return ".txt";
+    }
+}
 
 void distTYPE(std::span<const uint8_t> image, int32_t classId, EntryClassification& state) {
     switch (classId) {

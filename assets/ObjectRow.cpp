@@ -40,7 +40,8 @@ void addTypeText(RowCells& cells, int32_t classId, const EntryClassification& fo
     cells.addNumber(classId);
     cells.add(" (");
     cells.add(classIdName(classId));
-    if (found.entryInResS) {
+    // A texture is described by its format wherever its pixels lie.
+    if (found.entryInResS && classId != 28) {
         cells.add(" - ");
         cells.add(found.entryInfo);
     }
@@ -153,6 +154,7 @@ ObjectRow buildObjectRow(std::span<const uint8_t> image, const TableEntry& entry
     found.entryOffset = entry.entryOffset;
     found.entrySize = entry.entrySize;
     row.problem = objectWindowProblem(entry, image.size());
+    row.objectInFile = row.problem.empty();
     if (row.problem.empty()) {
         try {
             distTYPE(image, entry.entryClassId, found);
@@ -160,15 +162,21 @@ ObjectRow buildObjectRow(std::span<const uint8_t> image, const TableEntry& entry
             row.problem = "entry " + std::to_string(entry.entryIndex) + ": " + error.what();
         }
     }
+    writeRowCells(row.cells, entry, found, assetsBaseName);
+    return row;
+}
 
-    RowCells& cells = row.cells;
+void writeRowCells(RowCells& cells, const TableEntry& entry, const EntryClassification& found,
+                   std::string_view assetsBaseName) {
     std::string scratch;
     cells.addNumber(entry.entryIndex);
     cells.endCell();
     addEntryPath(cells, scratch, assetsBaseName, entry, found);
     cells.endCell();
-    if (found.entryInResS)
-        cells.add("resS: ");
+    if (found.entryInResS) {
+        cells.add(found.companion);
+        cells.add(": ");
+    }
     cells.addNumber(found.entryOffset);
     cells.endCell();
     cells.addNumber(found.entrySize);
@@ -180,7 +188,6 @@ ObjectRow buildObjectRow(std::span<const uint8_t> image, const TableEntry& entry
     if (entry.entryClassId == 49)
         cells.add(magicText(found.textMagic));
     cells.endCell();
-    return row;
 }
 
 std::string fileNameOf(std::string_view filePath) {

@@ -55,11 +55,19 @@ struct ObjectRow {
     RowCells cells;
     // Empty when the entry was classified; otherwise why not ("entry 17: ...").
     std::string problem;
+    // False when the entry's object lies outside the file, so nothing of it could be read.
+    bool objectInFile = true;
 };
 
 // Builds the row of one table entry: classification, default name and extension, cell texts.
 ObjectRow buildObjectRow(std::span<const uint8_t> image, const TableEntry& entry,
                          std::string_view assetsBaseName);
+
+struct EntryClassification;
+
+// Writes the seven cells of an entry as classified.
+void writeRowCells(RowCells& cells, const TableEntry& entry, const EntryClassification& found,
+                   std::string_view assetsBaseName);
 
 // The opened file's name without folder and without its last extension.
 std::string assetsBaseNameOf(std::string_view filePath);

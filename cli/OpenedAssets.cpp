@@ -2,6 +2,7 @@
 
 #include "assets/AssetsErrors.h"
 #include "assets/CellParsers.h"
+#include "assets/ModelRows.h"
 
 namespace tarnwick::cli {
 
@@ -9,7 +10,7 @@ OpenedAssets openAssets(FileSystem& disk, const std::string& path, std::ostream&
     OpenedAssets opened;
     opened.path = path;
     opened.image = disk.readFile(path);
-    opened.table = locateTable(opened.image);
+    opened.table = locateObjects(opened.image);
     for (const std::string& problem : opened.table.problems)
         err << problemLogLine(path, problem) << '\n';
     opened.damaged = !opened.table.problems.empty();
@@ -21,8 +22,7 @@ OpenedAssets openAssets(FileSystem& disk, const std::string& path, std::ostream&
 void forEachRow(OpenedAssets& opened, std::ostream& err,
                 const std::function<void(const RowCells&)>& each) {
     for (int32_t i = 1; i <= opened.table.readableCount; ++i) {
-        const ObjectRow row = buildObjectRow(
-            opened.image, decodeEntry(opened.image, opened.table, i), opened.assetsBaseName);
+        const ObjectRow row = buildListedRow(opened.image, opened.table, i, opened.assetsBaseName);
         if (!row.problem.empty()) {
             err << entryErrorLogLine(i) << '\n' << problemLogLine(opened.path, row.problem) << '\n';
             opened.damaged = true;

@@ -6,6 +6,10 @@ import sys
 RATIOS = [
     ("window open vs core pass (200k objects)", "BM_WindowOpen", "BM_CoreDecodeAndClassify", 3.0),
     ("core pass vs memcpy (200k objects)", "BM_CoreListPass", "BM_MemcpyOfTheSameFile", 10.0),
+    ("format-22 core pass vs memcpy (200k objects)", "BM_ModelListPass/trees:0",
+     "BM_MemcpyOfTheFormat22File", 10.0),
+    ("format-22 open, type trees vs stripped", "BM_ModelListPass/trees:1",
+     "BM_ModelListPass/trees:0", 2.0),
     ("Extract All vs plain copy (2k DXT5 + 20k texts)", "BM_ExtractAll_2000Dxt5_20000Texts/convert:1",
      "BM_PlainCopy_SameFiles/dds:1", 1.5),
     ("Extract All, no conversion, vs plain copy", "BM_ExtractAll_2000Dxt5_20000Texts/convert:0",

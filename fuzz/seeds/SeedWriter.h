@@ -27,5 +27,7 @@ void writeFontSeeds(SeedWriter& seeds);
 void writeDdsImportSeeds(SeedWriter& seeds);
 void writeRebuildSeeds(SeedWriter& seeds);
 void writeContainerSeeds(SeedWriter& seeds);
+void writeSerializedFileSeeds(SeedWriter& seeds);
+void writeObjectFieldsSeeds(SeedWriter& seeds);
 
 } // namespace tarnwick::fuzz

@@ -431,6 +431,23 @@ class OpenCommandTest : public QObject {
             QCOMPARE(window.cell(0, r), QString::number(r));
     }
 
+    // A Unity 2022.3 player file lists through the serialized-file model: streamed textures and
+    // audio show their companion in OFFSET.
+    void modernPlayerFile() {
+        WindowUnderTest window;
+        window.open(QString(TARNWICK_REALFILES) +
+                    "/modern/unity2022.3_player/sharedassets0.assets");
+        QCOMPARE(window.dialogs.errors, QStringList());
+        QCOMPARE(window.log(), QStringList{"sharedassets0.assets -> FILES=20"});
+        QCOMPARE(window.form.SG->rowCount(), 21);
+        QCOMPARE(window.form.Label4->text(), QString("Version: 2022.3.20f1"));
+        QCOMPARE(window.cell(1, 14), QString("sharedassets0/earthmap1k.tex"));
+        QCOMPARE(window.cell(2, 14), QString("resS: 2097280"));
+        QCOMPARE(window.cell(4, 14), QString("28 (Texture2D - DXT1)"));
+        QCOMPARE(window.cell(2, 19), QString("resource: 33056"));
+        QCOMPARE(window.cell(4, 19), QString("83 (AudioClip - VORBIS)"));
+    }
+
     // While the list fills, the window handles events: the commands are disabled meanwhile, a
     // second open does not start, and a close waits for the fill to stop, then happens.
     void commandsHeldOffDuringTheFill() {

@@ -1,0 +1,223 @@
+#include "assets/ModelRows.h"
+
+#include "assets/AssetsErrors.h"
+#include "assets/ByteReader.h"
+#include "assets/Classifier.h"
+#include "assets/ObjectInfo.h"
+#include "assets/SerializedFile.h"
+
+#include <array>
+
+namespace tarnwick {
+
+namespace {
+
+// Cells hold 32-bit numbers; larger values are shown by their low 32 bits.
+int32_t cellNumber(uint64_t value) {
+    return static_cast<int32_t>(static_cast<uint32_t>(value));
+}
+
+bool readThroughModel(const SerializedFile& file) {
+    return file.header.formatVersion >= 16 || (file.problems.empty() && file.hasTypeTrees());
+}
+
+TableLocation tableOf(std::shared_ptr<const SerializedFile> file) {
+    TableLocation table;
+    const SerializedHeader& header = file->header;
+    table.header.metadataSize = static_cast<int32_t>(header.metadataSize);
+    table.header.fileSize = cellNumber(header.fileSize);
+    table.header.formatVersion = header.formatVersion;
+    table.header.dataOffset = cellNumber(header.dataOffset);
+    table.header.versionString = file->unityVersionText;
+    table.layout = TableLayout::TypeList;
+    table.objectCount = static_cast<int32_t>(file->objects.size());
+    table.readableCount = table.objectCount;
+    if (!file->objects.empty()) {
+        table.firstEntry = file->objects.front().tablePosition;
+        const int32_t format = header.formatVersion;
+        table.entryLength = format >= 22 ? 24 : format >= 17 ? 20 : entryLengthForVersion(format);
+    }
+    table.problems = file->problems;
+    table.model = std::move(file);
+    return table;
+}
+
+std::string_view extensionOf(int32_t classId) {
+    switch (classId) {
+    case 21:
+        return ".mat";
+    case 28:
+        return ".tex";
+    case 48:
+        return ".shader";
+    case 74:
+        return ".ani";
+    case 128:
+        return ".font_raw";
+    case 152:
+        return ".ogm";
+    default:
+        return {};
+    }
+}
+
+// Bytes of the name field at the start of an object: length, name, padding to four.
+uint64_t nameFieldSize(std::span<const uint8_t> object, bool bigEndian) {
+    ByteReader reader(object);
+    reader.setBigEndian(bigEndian);
+    const uint32_t length = reader.readU32();
+    return 4 + (uint64_t{length} + 3) / 4 * 4;
+}
+
+void narrowTo(EntryClassification& found, const ObjectEntry& object, ByteRange range) {
+    found.entryOffset = cellNumber(object.offset + range.offset);
+    found.entrySize = cellNumber(range.size);
+}
+
+void showInCompanion(EntryClassification& found, const StreamedRange& range) {
+    found.entryInResS = true;
+    found.companion = companionName(range.path);
+    found.entryOffset = cellNumber(range.offset);
+    found.entrySize = cellNumber(range.size);
+}
+
+// The first four bytes of the text as stored; bytes past the object count as zero.
+uint32_t textMagicOf(std::span<const uint8_t> bytes, uint64_t start) {
+    std::array<uint8_t, 4> first{};
+    for (std::size_t i = 0; i < 4 && start + i < bytes.size(); ++i)
+        first[i] = bytes[start + i];
+    return uint32_t(first[0]) | uint32_t(first[1]) << 8 | uint32_t(first[2]) << 16 |
+           uint32_t(first[3]) << 24;
+}
+
+void classifyTexture(std::span<const uint8_t> bytes, const ObjectContext& context,
+                     EntryClassification& found) {
+    const Texture2DInfo texture = readTexture2D(bytes, context);
+    found.textureFormat = texture.textureFormat;
+    if (texture.streamData.inCompanion())
+        showInCompanion(found, texture.streamData);
+}
+
+void classifyText(std::span<const uint8_t> bytes, const ObjectEntry& object,
+                  const ObjectContext& context, EntryClassification& found) {
+    const TextAssetInfo text = readTextAsset(bytes, context);
+    found.textMagic = textMagicOf(bytes, text.script.offset);
+    found.entryExt = textExtension(found.textMagic);
+    narrowTo(found, object, text.script);
+}
+
+void classifyAudio(std::span<const uint8_t> bytes, const ObjectContext& context,
+                   EntryClassification& found) {
+    const AudioClipInfo clip = readAudioClip(bytes, context);
+    if (!clip.resource.inCompanion())
+        return;
+    showInCompanion(found, clip.resource);
+    found.entryInfo = audioCompressionName(clip.compressionFormat);
+    found.entryExt = ".fsb";
+}
+
+// Name, extension and data window of one object. The window starts as the whole object; in a
+// release layout, a class that starts with its name is shown from after the name, as the table
+// reader shows it.
+void classify(std::span<const uint8_t> bytes, const ObjectEntry& object,
+              const ObjectContext& context, EntryClassification& found) {
+    found.entryName = readObjectName(object.classId, bytes, context).value_or("");
+    found.entryExt = extensionOf(object.classId);
+    if (!context.tree && startsWithName(object.classId)) {
+        const uint64_t nameBytes = nameFieldSize(bytes, context.bigEndian);
+        narrowTo(found, object, {nameBytes, object.size - nameBytes});
+    }
+    switch (object.classId) {
+    case 28:
+        classifyTexture(bytes, context, found);
+        return;
+    case 49:
+        classifyText(bytes, object, context, found);
+        return;
+    case 83:
+        classifyAudio(bytes, context, found);
+        return;
+    default:
+        return;
+    }
+}
+
+ObjectRow buildModelRow(std::span<const uint8_t> image, const SerializedFile& file,
+                        int32_t entryIndex, std::string_view assetsBaseName) {
+    const ObjectEntry& object = file.objects.at(static_cast<std::size_t>(entryIndex) - 1);
+    TableEntry entry{entryIndex,
+                     static_cast<int32_t>(object.tablePosition),
+                     static_cast<int32_t>(object.pathId),
+                     cellNumber(object.offset),
+                     static_cast<int32_t>(object.size),
+                     object.classId};
+    EntryClassification found;
+    found.entryOffset = entry.entryOffset;
+    found.entrySize = entry.entrySize;
+    ObjectRow row;
+    row.objectInFile = object.offset <= image.size() && object.size <= image.size() - object.offset;
+    try {
+        if (!file.typeOf(object))
+            throw DamagedFileError(
+                "the type " + std::to_string(object.typeId) + " of the entry at position " +
+                std::to_string(object.tablePosition) + " is not in the type list (" +
+                std::to_string(file.types.size()) + " types)");
+        classify(file.objectBytes(image, object), object, contextOf(file, object), found);
+    } catch (const std::runtime_error& error) {
+        row.problem = "entry " + std::to_string(entryIndex) + ": " + error.what();
+    }
+    writeRowCells(row.cells, entry, found, assetsBaseName);
+    return row;
+}
+
+} // namespace
+
+TableLocation locateObjects(std::span<const uint8_t> image) {
+    TableLocation located = locateTable(image);
+    const int32_t format = located.header.formatVersion;
+    if (!located.serialized || format < oldestModelFormatVersion)
+        return located;
+    try {
+        // Older files are read whole only when they carry type trees, so that a large file of
+        // the table reader's formats costs no second table.
+        if (format < 16 && !readSerializedTypes(image).hasTypeTrees())
+            return located;
+        auto file = std::make_shared<SerializedFile>(readSerializedFile(image));
+        if (readThroughModel(*file)) {
+            TableLocation table = tableOf(std::move(file));
+            table.header.targetPlatform = located.header.targetPlatform;
+            return table;
+        }
+    } catch (const DamagedFileError& error) {
+        if (format < 16)
+            return located;
+        located.objectCount = 0;
+        located.readableCount = 0;
+        located.problems = {error.what()};
+    }
+    return located;
+}
+
+ObjectRow buildListedRow(std::span<const uint8_t> image, const TableLocation& table,
+                         int32_t entryIndex, std::string_view assetsBaseName) {
+    if (table.model)
+        return buildModelRow(image, *table.model, entryIndex, assetsBaseName);
+    return buildObjectRow(image, decodeEntry(image, table, entryIndex), assetsBaseName);
+}
+
+std::string_view audioCompressionName(int32_t code) {
+    static constexpr std::array<std::string_view, 10> names = {
+        "PCM", "VORBIS", "ADPCM", "MP3", "PSMVAG", "HEVAG", "XMA", "AAC", "GCADPCM", "ATRAC9"};
+    return code >= 0 && code < static_cast<int32_t>(names.size())
+               ? names[static_cast<std::size_t>(code)]
+               : std::string_view{};
+}
+
+std::string companionName(std::string_view path) {
+    const std::size_t slash = path.find_last_of("/\\");
+    const std::string_view file = slash == std::string_view::npos ? path : path.substr(slash + 1);
+    const std::size_t dot = file.rfind('.');
+    return std::string(dot == std::string_view::npos ? file : file.substr(dot + 1));
+}
+
+} // namespace tarnwick

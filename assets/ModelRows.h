@@ -1,0 +1,30 @@
+#pragma once
+
+#include "assets/AssetsTable.h"
+#include "assets/ObjectRow.h"
+
+#include <cstdint>
+#include <span>
+#include <string>
+#include <string_view>
+
+namespace tarnwick {
+
+// Finds the objects of an opened file. Formats 16 to 22, and older files that carry type trees,
+// are read into a SerializedFile kept in `model`; the table values the File Info box and the
+// log show are taken from it. Every other file is located by locateTable. A format newer than
+// 22 is refused: no entries, and a problem naming the format. Never throws.
+TableLocation locateObjects(std::span<const uint8_t> image);
+
+// The row of entry `entryIndex` (1 to readableCount), through the model when there is one.
+ObjectRow buildListedRow(std::span<const uint8_t> image, const TableLocation& table,
+                         int32_t entryIndex, std::string_view assetsBaseName);
+
+// Name of an AudioClip's compression format (m_CompressionFormat); empty for an unknown code.
+std::string_view audioCompressionName(int32_t code);
+
+// How a row names the companion file a streamed range lies in: the path's extension without its
+// dot ("resS", "resource"), or the file name when it has none.
+std::string companionName(std::string_view path);
+
+} // namespace tarnwick

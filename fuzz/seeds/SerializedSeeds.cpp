@@ -1,0 +1,116 @@
+#include "SeedWriter.h"
+#include "fuzz/FuzzInput.h"
+
+#include "fixtures/SerializedBuilder.h"
+
+namespace tarnwick::fuzz {
+
+namespace {
+
+using namespace tarnwick::fixtures;
+
+const char* const textTree = R"(TextAsset:Base
+ string:m_Name:a
+ string:m_Script:a
+)";
+
+const char* const textureTree = R"(Texture2D:Base
+ string:m_Name:a
+ int:m_Width
+ int:m_Height
+ int:m_TextureFormat
+ TypelessData:image data:a
+ StreamingInfo:m_StreamData
+  UInt64:offset
+  unsigned int:size
+  string:path:a
+)";
+
+const char* const clipTree = R"(AudioClip:Base
+ string:m_Name:a
+ int:m_LoadType
+ int:m_Channels
+ int:m_Frequency
+ int:m_BitsPerSample
+ float:m_Length
+ bool:m_IsTrackerFormat
+ bool:m_Ambisonic:a
+ int:m_SubsoundIndex
+ bool:m_PreloadAudioData
+ bool:m_LoadInBackground
+ bool:m_Legacy3D:a
+ StreamedResource:m_Resource
+  string:m_Source:a
+  FileSize:m_Offset
+  FileSize:m_Size
+ int:m_CompressionFormat
+)";
+
+std::vector<uint8_t> text() {
+    return objectBytesOf(typeTreeOf(textTree),
+                         {{"m_Name", std::string("Lines")}, {"m_Script", std::string("GAME")}});
+}
+std::vector<uint8_t> texture() {
+    return objectBytesOf(typeTreeOf(textureTree), {{"m_Name", std::string("Logo")},
+                                                   {"m_Width", int64_t{4}},
+                                                   {"m_TextureFormat", int64_t{12}},
+                                                   {"image data", std::vector<uint8_t>(16, 0x77)}});
+}
+std::vector<uint8_t> clip() {
+    return objectBytesOf(typeTreeOf(clipTree), {{"m_Name", std::string("Theme")},
+                                                {"m_Resource.m_Source", std::string("a.resource")},
+                                                {"m_Resource.m_Size", int64_t{100}}});
+}
+
+std::vector<uint8_t> fileWithTrees(int32_t format) {
+    SerializedBuilder builder(format, "2019.4.22f1");
+    builder.withTypeTrees();
+    const int32_t textType = builder.type(49, typeTreeOf(textTree));
+    const int32_t textureType = builder.type(28, typeTreeOf(textureTree));
+    const int32_t clipType = builder.type(83, typeTreeOf(clipTree));
+    if (format >= 20)
+        builder.refType(114, typeTreeOf(textTree));
+    builder.object(textType, text()).object(textureType, texture()).object(clipType, clip());
+    builder.external("library/unity default resources").scriptType(0, 11);
+    return builder.build();
+}
+
+// A player file: no trees, the release layouts of its engine version.
+std::vector<uint8_t> strippedFile(int32_t format, const char* version) {
+    SerializedBuilder builder(format, version);
+    const int32_t textType = builder.type(49);
+    const int32_t clipType = builder.type(83);
+    const int32_t scriptType = builder.type(114, {}, 0);
+    builder.object(textType, text()).object(clipType, clip());
+    builder.object(scriptType, std::vector<uint8_t>(32, 0));
+    return builder.build();
+}
+
+} // namespace
+
+void writeSerializedFileSeeds(SeedWriter& seeds) {
+    for (int32_t format : {9, 10, 11, 12, 13, 14, 15, 17, 19, 20, 21, 22})
+        seeds.add(fileWithTrees(format));
+    seeds.add(strippedFile(17, "2018.1.6f1"));
+    seeds.add(strippedFile(21, "2019.4.18f1"));
+    seeds.add(strippedFile(22, "2022.3.20f1"));
+}
+
+void writeObjectFieldsSeeds(SeedWriter& seeds) {
+    const std::pair<const char*, std::vector<uint8_t>> objects[] = {
+        {textTree, text()}, {textureTree, texture()}, {clipTree, clip()}};
+    for (const auto& [description, object] : objects) {
+        for (const uint8_t mode : {0, 1}) {
+            const std::vector<uint8_t> tree =
+                blobTypeTreeBytes(typeTreeOf(description), mode == 1 ? 19 : 17);
+            seeds.add(InputWriter()
+                          .u8(mode)
+                          .i32(static_cast<int32_t>(tree.size()))
+                          .bytes(tree)
+                          .bytes(object)
+                          .take());
+        }
+    }
+}
+
+} // namespace tarnwick::fuzz
