@@ -3,8 +3,9 @@ JOBS ?= $(shell nproc)
 FUZZ_SECONDS ?= 30
 RELEASE_DIR := build/release
 TEST_DIR := build/asan
+TSAN_DIR := build/tsan
 
-.PHONY: deps run build test unit-tests fuzz bench cli clean
+.PHONY: deps run build test format-check format unit-tests tsan-tests fuzz bench cli clean
 
 deps:
 	@bash tools/install-deps.sh
@@ -18,15 +19,28 @@ run: build
 
 cli: build
 
-# Every test: the suites in a build with AddressSanitizer and UndefinedBehaviorSanitizer, then a
-# short run of each fuzz target.
-test: unit-tests
+# Every test: the format check, the suites in a build with AddressSanitizer and
+# UndefinedBehaviorSanitizer, the preview's worker thread under ThreadSanitizer, then a short run of
+# each fuzz target.
+test: format-check unit-tests tsan-tests
 	bash tools/fuzz.sh $(FUZZ_SECONDS)
+
+format-check: deps
+	bash tools/check-format.sh
+
+format: deps
+	git ls-files -z -- '*.cpp' '*.h' | xargs -0 clang-format -i
 
 unit-tests: deps
 	cmake -S . -B $(TEST_DIR) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DTARNWICK_SANITIZE=ON
 	cmake --build $(TEST_DIR) -j $(JOBS)
 	cd $(TEST_DIR) && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j $(JOBS)
+
+# Only the tests that drive the preview's worker thread are built with ThreadSanitizer.
+tsan-tests: deps
+	cmake -S . -B $(TSAN_DIR) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DTARNWICK_TSAN=ON
+	cmake --build $(TSAN_DIR) -j $(JOBS) --target PreviewTest
+	cd $(TSAN_DIR) && ctest --output-on-failure -R '^PreviewTest$$'
 
 # Longer fuzzing: make fuzz FUZZ_SECONDS=600
 fuzz: deps

@@ -6,6 +6,8 @@
 PreviewDecoder::PreviewDecoder(Delivery deliver, QObject* parent)
     : QObject(parent), deliver_(std::move(deliver)) {
     worker_.setMaxThreadCount(1);
+    connect(this, &PreviewDecoder::resultReady, this, &PreviewDecoder::takeResult,
+            Qt::QueuedConnection);
 }
 
 PreviewDecoder::~PreviewDecoder() {
@@ -32,7 +34,9 @@ void PreviewDecoder::discard() {
 }
 
 // Runs on the worker: decodes whatever is pending until nothing is. Each result travels to the
-// window's thread, where it is dropped unless it is still the newest.
+// window's thread, where it is dropped unless it is still the newest. The result itself is handed
+// over under the mutex and the signal carries nothing, so that the handover stays visible to
+// ThreadSanitizer, which does not see the locking inside Qt's event queue.
 void PreviewDecoder::work() {
     while (std::optional<Job> job = nextJob()) {
         DecodedPreview decoded;
@@ -44,13 +48,22 @@ void PreviewDecoder::work() {
         }
         const uint64_t generation = job->generation;
         job.reset(); // the file's bytes go before the picture travels
-        QMetaObject::invokeMethod(
-            this,
-            [this, decoded = std::move(decoded), generation]() mutable {
-                deliverIfNewest(std::move(decoded), generation);
-            },
-            Qt::QueuedConnection);
+        {
+            const std::lock_guard lock(mutex_);
+            finished_ = Result{std::move(decoded), generation};
+        }
+        emit resultReady();
     }
+}
+
+void PreviewDecoder::takeResult() {
+    std::optional<Result> result;
+    {
+        const std::lock_guard lock(mutex_);
+        result = std::exchange(finished_, std::nullopt);
+    }
+    if (result)
+        deliverIfNewest(std::move(result->decoded), result->generation);
 }
 
 std::optional<PreviewDecoder::Job> PreviewDecoder::nextJob() {

@@ -25,6 +25,8 @@ struct DecodedPreview {
 // the place of any file still waiting, and a result is delivered, on the window's thread, only
 // when no newer file was handed over and nothing was discarded since.
 class PreviewDecoder : public QObject {
+    Q_OBJECT
+
   public:
     using Delivery = std::function<void(DecodedPreview)>;
 
@@ -41,6 +43,10 @@ class PreviewDecoder : public QObject {
     // a result still travelling has been posted to the window's thread.
     bool idle() const { return !waiting_ && worker_.activeThreadCount() == 0; }
 
+  signals:
+    // Emitted by the worker once it has put a result in finished_.
+    void resultReady();
+
   private:
     struct Job {
         std::vector<uint8_t> file;
@@ -48,15 +54,22 @@ class PreviewDecoder : public QObject {
         uint64_t generation;
     };
 
+    struct Result {
+        DecodedPreview decoded;
+        uint64_t generation;
+    };
+
     void work();
     std::optional<Job> nextJob();
+    void takeResult();
     void deliverIfNewest(DecodedPreview decoded, uint64_t generation);
 
     Delivery deliver_;
-    std::mutex mutex_;           // guards pending_ and running_
-    std::optional<Job> pending_; // the newest file not yet taken by the worker
-    bool running_ = false;       // the worker is started and has not found pending_ empty
-    uint64_t newest_ = 0;        // window thread only: generation of the last decode() or discard()
-    bool waiting_ = false;       // window thread only
+    std::mutex mutex_;               // guards pending_, running_ and finished_
+    std::optional<Job> pending_;     // the newest file not yet taken by the worker
+    std::optional<Result> finished_; // the newest result not yet taken by the window's thread
+    bool running_ = false;           // the worker is started and has not found pending_ empty
+    uint64_t newest_ = 0;  // window thread only: generation of the last decode() or discard()
+    bool waiting_ = false; // window thread only
     QThreadPool worker_;
 };

@@ -3,7 +3,7 @@
 set -euo pipefail
 
 packages=(
-    build-essential cmake ninja-build ccache clang libclang-rt-14-dev
+    build-essential cmake ninja-build ccache clang clang-format libclang-rt-14-dev
     qt6-base-dev libgl-dev libastcenc-dev
     pkg-config liblz4-dev liblzma-dev zlib1g-dev libbrotli-dev
     libgtest-dev libgmock-dev libbenchmark-dev

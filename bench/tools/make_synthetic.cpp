@@ -13,6 +13,7 @@ int main(int argc, char** argv) {
     }
     const std::vector<uint8_t> bytes = tarnwick::bench::syntheticAssetsFile(std::stoi(argv[1]));
     std::ofstream out(argv[2], std::ios::binary);
-    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    out.write(reinterpret_cast<const char*>(bytes.data()),
+              static_cast<std::streamsize>(bytes.size()));
     return out ? 0 : 1;
 }
