@@ -1,8 +1,8 @@
 // The save of a bundle of about 100 MB (inner files joined, cut into 128 KiB blocks, each
 // compressed with LZ4HC, directory written, file saved through a temporary file) beside
 // compressing the same data alone with LZ4HC, block by block on one thread. The inner files mix
-// a 300,000-object serialized file (compresses well), texture-like data (partly) and sound-like
-// noise (not at all).
+// a 300,000-object serialized file of 36 MiB (compresses well), texture-like data (partly) and
+// sound-like noise (not at all).
 #include "SyntheticAssets.h"
 
 #include "assets/FileSystem.h"

@@ -27,5 +27,6 @@ void writeFontSeeds(SeedWriter& seeds);
 void writeDdsImportSeeds(SeedWriter& seeds);
 void writeRebuildSeeds(SeedWriter& seeds);
 void writeContainerSeeds(SeedWriter& seeds);
+void writeContainerRewriteSeeds(SeedWriter& seeds);
 
 } // namespace tarnwick::fuzz

@@ -11,10 +11,15 @@ int main(int argc, char** argv) {
     const std::filesystem::path root = argv[1];
     using namespace tarnwick::fuzz;
     const std::pair<const char*, void (*)(SeedWriter&)> targets[] = {
-        {"FuzzReader", writeReaderSeeds},       {"FuzzConvertTexture", writeConvertTextureSeeds},
-        {"FuzzDdsImage", writeDdsImageSeeds},   {"FuzzFontConvert", writeFontSeeds},
-        {"FuzzDdsImport", writeDdsImportSeeds}, {"FuzzRebuild", writeRebuildSeeds},
-        {"FuzzContainer", writeContainerSeeds}, {"FuzzTextureFile", writeTextureFileSeeds},
+        {"FuzzReader", writeReaderSeeds},
+        {"FuzzConvertTexture", writeConvertTextureSeeds},
+        {"FuzzDdsImage", writeDdsImageSeeds},
+        {"FuzzFontConvert", writeFontSeeds},
+        {"FuzzDdsImport", writeDdsImportSeeds},
+        {"FuzzRebuild", writeRebuildSeeds},
+        {"FuzzContainer", writeContainerSeeds},
+        {"FuzzTextureFile", writeTextureFileSeeds},
+        {"FuzzContainerRewrite", writeContainerRewriteSeeds},
     };
     for (const auto& [name, write] : targets) {
         SeedWriter seeds(root / name);
