@@ -7,8 +7,6 @@
 #include "assets/containers/UnityFsReader.h"
 
 #include <algorithm>
-#include <cstring>
-#include <memory>
 
 namespace tarnwick::containers {
 
@@ -66,22 +64,37 @@ std::vector<uint8_t> blocksInfo(const std::vector<PackedBlock>& blocks,
 }
 
 // The inner files end to end, as the nodes address them.
-std::unique_ptr<uint8_t[]> joinEntries(std::span<const ContainerEntry> entries, uint64_t total) {
-    auto data = std::make_unique_for_overwrite<uint8_t[]>(static_cast<std::size_t>(total));
-    uint8_t* cursor = data.get();
-    for (const ContainerEntry& entry : entries) {
-        if (!entry.bytes.empty())
-            std::memcpy(cursor, entry.bytes.data(), entry.bytes.size());
-        cursor += entry.bytes.size();
-    }
-    return data;
+JoinedBytes joinedEntries(std::span<const ContainerEntry> entries) {
+    std::vector<std::span<const uint8_t>> parts;
+    parts.reserve(entries.size());
+    for (const ContainerEntry& entry : entries)
+        parts.push_back(entry.bytes);
+    return JoinedBytes(std::move(parts));
 }
 
-uint64_t totalSize(std::span<const ContainerEntry> entries) {
-    uint64_t total = 0;
-    for (const ContainerEntry& entry : entries)
-        total += entry.bytes.size();
-    return total;
+// The archive after the original's signature: header, blocks info and blocks in the places
+// `flags` give.
+void writeArchive(const UnityFsDirectory& directory, uint32_t flags,
+                  const std::vector<uint8_t>& info, const std::vector<uint8_t>& packedInfo,
+                  const std::vector<PackedBlock>& blocks, BigEndianWriter& out) {
+    const bool infoAtEnd = flags & blocksInfoAtEndFlag;
+    out.u32(directory.version).cString(directory.playerVersion).cString(directory.engineVersion);
+    const std::size_t sizePosition = out.size();
+    out.u64(0)
+        .u32(static_cast<uint32_t>(packedInfo.size()))
+        .u32(static_cast<uint32_t>(info.size()));
+    out.u32(flags);
+    if (directory.version >= 7)
+        out.alignTo16();
+    if (!infoAtEnd)
+        out.raw(packedInfo);
+    if (flags & blockDataAlignedFlag)
+        out.alignTo16();
+    for (const PackedBlock& block : blocks)
+        out.raw(block.bytes);
+    if (infoAtEnd)
+        out.raw(packedInfo);
+    out.patchU64(sizePosition, out.size());
 }
 
 } // namespace
@@ -107,43 +120,24 @@ std::vector<uint8_t> writeUnityFs(std::span<const uint8_t> original, std::size_t
     const Compression originalCompression =
         directory.blocks.empty() ? Compression::None : directory.blocks.front().compression();
 
-    const uint64_t total = totalSize(entries);
-    const std::unique_ptr<uint8_t[]> data = joinEntries(entries, total);
+    const JoinedBytes data = joinedEntries(entries);
     const std::size_t blockSize =
-        rebuiltBlockSize(originalSizes, originalCompression, options.blocks, total);
-    const std::vector<PackedBlock> blocks = packBlocks(
-        {data.get(), static_cast<std::size_t>(total)}, blockSize, options.blocks, options.threads);
+        rebuiltBlockSize(originalSizes, originalCompression, options.blocks, data.size());
+    const std::vector<PackedBlock> blocks =
+        packBlocks(data, blockSize, options.blocks, options.threads);
 
     const Compression infoKind = blocksInfoCompression(directory.infoCompression, options.blocks);
     const std::vector<uint8_t> info = blocksInfo(blocks, entries);
     const std::vector<uint8_t> packedInfo = compressBlock(infoKind, info);
     const uint32_t flags = (directory.flags & keptArchiveFlags) | combinedDirectoryFlag |
                            static_cast<uint32_t>(infoKind);
-    const bool infoAtEnd = flags & blocksInfoAtEndFlag;
-
     BigEndianWriter out;
-    uint64_t packedTotal = 0;
+    std::size_t packedTotal = packedInfo.size() + 256;
     for (const PackedBlock& block : blocks)
         packedTotal += block.bytes.size();
-    out.reserve(static_cast<std::size_t>(packedTotal) + packedInfo.size() + 256);
+    out.reserve(packedTotal);
     out.raw(original.first(afterSignature));
-    out.u32(directory.version).cString(directory.playerVersion).cString(directory.engineVersion);
-    const std::size_t sizePosition = out.size();
-    out.u64(0)
-        .u32(static_cast<uint32_t>(packedInfo.size()))
-        .u32(static_cast<uint32_t>(info.size()));
-    out.u32(flags);
-    if (directory.version >= 7)
-        out.alignTo16();
-    if (!infoAtEnd)
-        out.raw(packedInfo);
-    if (flags & blockDataAlignedFlag)
-        out.alignTo16();
-    for (const PackedBlock& block : blocks)
-        out.raw(block.bytes);
-    if (infoAtEnd)
-        out.raw(packedInfo);
-    out.patchU64(sizePosition, out.size());
+    writeArchive(directory, flags, info, packedInfo, blocks, out);
     return std::move(out.bytes());
 }
 

@@ -129,7 +129,7 @@ INSTANTIATE_TEST_SUITE_P(VersionsCompressionsAndPlacements, UnityFsRewrite,
 TEST(UnityFsRewrite, AnEditedInnerFileOfAnotherSizeComesBackAndMovesTheNextOnes) {
     const std::vector<uint8_t> original = buildUnityFs(bundleFiles(), {.blockSize = 16 * 1024});
     const Container opened = openContainer(original);
-    for (const std::size_t size : {std::size_t{3}, std::size_t{70000}}) {
+    for (const std::size_t size : {std::size_t{0}, std::size_t{3}, std::size_t{70000}}) {
         const std::vector<uint8_t> edited = noiseBytes(size, 21);
         for (Compression kind : {Compression::Lz4HC, Compression::Lzma, Compression::None}) {
             SCOPED_TRACE(std::to_string(size) + " bytes, " + compressionName(kind));
