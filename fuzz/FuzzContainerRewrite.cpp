@@ -2,7 +2,7 @@
 // files are all readable is rebuilt with the block compression the choice names (its low two
 // bits: none, LZ4, LZ4HC, LZMA); the rebuilt file must open without problems to the same inner
 // files, names, flags and bytes, in the same order.
-#include "FuzzInput.h"
+#include "FuzzRequire.h"
 
 #include "assets/AssetsErrors.h"
 #include "assets/containers/ContainerReader.h"
@@ -41,9 +41,10 @@ void checkSameFiles(const Container& original, const Container& rebuilt) {
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
-    InputReader input({data, size});
-    const Compression blocks = choices[input.u8() & 3];
-    const std::span<const uint8_t> file = input.rest();
+    if (size == 0)
+        return 0;
+    const Compression blocks = choices[data[0] & 3];
+    const std::span<const uint8_t> file{data + 1, size - 1};
     const ContainerLimits limits{.maxUnpackedBytes = fuzzUnpackLimit};
     Container original;
     try {

@@ -47,10 +47,12 @@ containerEntries(const Container& container,
         entries.push_back({file.name, file.flags, container.bytes(file)});
     }
     if (used != replacements.size())
-        for (const auto& [name, bytes] : replacements)
+        for (const auto& replacement : replacements) {
+            const std::string& name = replacement.first;
             if (std::none_of(container.files.begin(), container.files.end(),
-                             [&](const InnerFile& file) { return file.name == name; }))
+                             [&name](const InnerFile& file) { return file.name == name; }))
                 throw DamagedFileError("the container holds no inner file " + name + " to replace");
+        }
     return entries;
 }
 
