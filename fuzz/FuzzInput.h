@@ -3,6 +3,7 @@
 // How the fuzz targets read their input, and the layouts of the inputs made of several parts. The
 // seed writer builds its inputs with the same layouts, so every seed reaches the code it is for.
 
+#include "FuzzRequire.h"
 #include "export/TextureConverter.h"
 
 #include <algorithm>
@@ -69,14 +70,6 @@ class InputWriter {
   private:
     std::vector<uint8_t> bytes_;
 };
-
-// A property the code promises does not hold: report it and stop, so libFuzzer keeps the input.
-inline void require(bool holds, const char* promise) {
-    if (holds)
-        return;
-    std::fprintf(stderr, "fuzz: broken promise: %s\n", promise);
-    std::abort();
-}
 
 // Version digits of the texture layouts: before 3 (pixels at 48), 3.0 to 3.4 (52), from 3.5 on
 // (56), in the forms the version strings of real files take.

@@ -32,6 +32,10 @@ RATIOS = [
      "BM_Lz4hcBlocksAlone", 1.5),
     ("bundle open vs its LZMA block alone (200k objects)", "BM_BundleOpenLzma", "BM_LzmaBlockAlone",
      1.2),
+    ("bundle save vs LZ4HC of its data alone (100 MB)", "BM_BundleSaveLz4hc/threads:2",
+     "BM_Lz4hcCompressAlone", 1.5),
+    ("bundle save, one thread, vs LZ4HC of its data alone", "BM_BundleSaveLz4hc/threads:1",
+     "BM_Lz4hcCompressAlone", 1.5),
     ("DDS import DXT5 vs memcpy of the pixels", "BM_DdsImport/12", "BM_MemcpyOfTheSamePixels", None),
 ]
 

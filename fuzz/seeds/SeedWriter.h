@@ -29,5 +29,6 @@ void writeRebuildSeeds(SeedWriter& seeds);
 void writeContainerSeeds(SeedWriter& seeds);
 void writeSerializedFileSeeds(SeedWriter& seeds);
 void writeObjectFieldsSeeds(SeedWriter& seeds);
+void writeContainerRewriteSeeds(SeedWriter& seeds);
 
 } // namespace tarnwick::fuzz

@@ -21,6 +21,7 @@ int main(int argc, char** argv) {
         {"FuzzTextureFile", writeTextureFileSeeds},
         {"FuzzSerializedFile", writeSerializedFileSeeds},
         {"FuzzObjectFields", writeObjectFieldsSeeds},
+        {"FuzzContainerRewrite", writeContainerRewriteSeeds},
     };
     for (const auto& [name, write] : targets) {
         SeedWriter seeds(root / name);
