@@ -17,6 +17,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -123,6 +124,9 @@ class TForm1 : public QWidget {
     // label, which the stand-alone "TEX to DDS" sets to the version it converts in.
     std::string versionCaption = "Version: ";
     int32_t targetPlatform = tarnwick::noTargetPlatform; // the header's platform field
+    // The parsed file when its rows were listed through it (formats 16 on, files with type
+    // trees): extraction and preview then read typed values of the row's entry.
+    std::shared_ptr<const tarnwick::SerializedFile> assetsModel;
 
     // --- State of the whole run.
     std::filesystem::path appFolder; // the program's folder, ending in a separator
@@ -204,6 +208,8 @@ class TForm1 : public QWidget {
     QString problemReport(const QString& fileName, const std::vector<std::string>& problems,
                           const EntryFailures& failures);
     bool rowHoldsTexture(int row) const;
+    // Converts the texture of the row into previewConversion; throws what the conversion throws.
+    void convertRowForPreview(int row, int32_t size);
 
     // --- Extraction and file list: helpers (Unit1Extract.cpp).
     using RowsExtraction = void (*)(const tarnwick::ExtractionContext&,

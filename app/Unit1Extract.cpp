@@ -41,12 +41,15 @@ tarnwick::ExtractionSink extractionSink(TForm1& form) {
             [&form](const std::string& text) { form.dialogs.message(&form, textOf(text)); }};
 }
 
-tarnwick::ExtractionContext extractionContext(TForm1& form, tarnwick::OutputFolder folder) {
+tarnwick::ExtractionContext extractionContext(TForm1& form, tarnwick::OutputFolder folder,
+                                              tarnwick::CompanionSource& companions) {
     return {form.assetsStream,
             form.versionCaption,
             {form.CheckBox1->isChecked(), form.CheckBox2->isChecked(), form.chk3->isChecked()},
             {std::move(folder), form.disk, extractionSink(form), &form.extractedFiles},
-            tarnwick::argb4444OrderFor(form.targetPlatform)};
+            tarnwick::argb4444OrderFor(form.targetPlatform),
+            form.assetsModel.get(),
+            &companions};
 }
 
 } // namespace
@@ -102,7 +105,9 @@ bool TForm1::extractOneByOne(const std::vector<tarnwick::RowTexts>& rows, RowsEx
     std::optional<std::string> failure;
     {
         const CommandHold hold(*this);
-        const tarnwick::ExtractionContext context = extractionContext(*this, outputFolder());
+        tarnwick::DiskCompanions companions(disk, assetsFileName);
+        const tarnwick::ExtractionContext context =
+            extractionContext(*this, outputFolder(), companions);
         QElapsedTimer sinceEvents; // not started: the first object handles events at once
         try {
             for (const tarnwick::RowTexts& row : rows) {
@@ -132,9 +137,14 @@ void TForm1::ExtractThisFileResS1Click() {
         return;
     const int row = SG->row();
     try {
-        const std::string written = tarnwick::extractFromResS(
-            {outputFolder(), disk, extractionSink(*this), &extractedFiles}, rowTextsAt(*SG, row),
-            assetsFileName);
+        tarnwick::DiskCompanions companions(disk, assetsFileName);
+        const std::string written =
+            assetsModel
+                ? tarnwick::extractStreamedRow(extractionContext(*this, outputFolder(), companions),
+                                               rowTextsAt(*SG, row))
+                : tarnwick::extractFromResS(
+                      {outputFolder(), disk, extractionSink(*this), &extractedFiles},
+                      rowTextsAt(*SG, row), assetsFileName);
         SG->setCell(tarnwick::colFilename, row, written);
     } catch (const std::exception& error) {
         dialogs.error(this, textOf(error.what()));

@@ -63,7 +63,8 @@ void TForm1::SG1ContextPopup(const QPoint& globalPos) {
     const int row = SG->row();
     const bool inResS = SG->cell(tarnwick::colOffset, row).starts_with('r');
     ExtractThisFileResS1->setVisible(inResS);
-    ExtractThisFile1->setVisible(!inResS);
+    // A row of a file read through its model is extracted from its entry wherever its data lies.
+    ExtractThisFile1->setVisible(!inResS || assetsModel);
     ImportThisFilefromLANG1->setVisible(!inResS);
     ImportThisFile1->setVisible(!inResS && rowHoldsTexture(row));
     PopupMenu1->popup(globalPos);

@@ -93,6 +93,7 @@ TForm1::OpenReport TForm1::listAssetsFile(const QString& fileName) {
     formatVersion = table.header.formatVersion;
     dataOffset = table.header.dataOffset;
     targetPlatform = table.header.targetPlatform;
+    assetsModel = table.model;
     const std::array<std::string, 4> info = tarnwick::fileInfoTexts(table);
     versionCaption = info[2];
     setLabel(Label2, textOf(info[0]));
@@ -116,6 +117,7 @@ TForm1::OpenReport TForm1::listAssetsFile(const QString& fileName) {
 QString TForm1::loadAssetsFile(const QString& fileName) {
     assetsStream.clear();
     assetsStream.shrink_to_fit();
+    assetsModel.reset();
     extractedFiles.clear();
     try {
         assetsStream = disk.readFile(toPath(fileName));
@@ -135,6 +137,7 @@ void TForm1::forgetOpenedFile() {
     dataOffset = 0;
     versionCaption = "Version: ";
     targetPlatform = tarnwick::noTargetPlatform;
+    assetsModel.reset();
     assetsBaseName.clear();
     assetsFileName.clear();
     setLabel(Label2, "File Size:");
