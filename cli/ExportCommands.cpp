@@ -213,7 +213,7 @@ int runFileList(std::span<const std::string_view> args, CliStreams streams) {
         RealFileSystem disk;
         OpenedAssets opened = openAssets(disk, arguments.files.front(), streams.err);
         // The list always has at least one row; an empty table leaves it empty.
-        std::vector<std::string> filenames(opened.table.readableCount > 0 ? 0 : 1);
+        std::vector<std::string> filenames(opened.listing.rowCount > 0 ? 0 : 1);
         forEachRow(opened, streams.err,
                    [&](const RowCells& cells) { filenames.emplace_back(cells.cell(colFilename)); });
         streams.out << saveFileList(disk, opened.path, filenames) << '\n';
