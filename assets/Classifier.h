@@ -1,5 +1,7 @@
 #pragma once
 
+#include "assets/NameTables.h"
+
 #include <cstdint>
 #include <span>
 #include <string>
@@ -19,7 +21,8 @@ struct EntryClassification {
     std::string companion = "resS"; // which one, as the OFFSET cell names it
     std::string entryInfo;          // audio type name of a .resS clip
     int32_t textureFormat = 0;      // class 28 only
-    uint32_t textMagic = 0;         // class 49 only: first four text bytes, little-endian
+    TextureFormatNumbering textureNumbering = TextureFormatNumbering::upToUnity5_4;
+    uint32_t textMagic = 0; // class 49 only: first four text bytes, little-endian
 };
 
 // Extension of a text asset by the first four bytes of its text, read as a little-endian value.

@@ -2,9 +2,24 @@
 
 #include "assets/AssetsErrors.h"
 
-#include <string>
+#include <utility>
 
 namespace tarnwick {
+
+DiskCompanions::DiskCompanions(FileSystem& disk, std::filesystem::path serializedFile)
+    : disk_(disk), serializedFile_(std::move(serializedFile)) {}
+
+std::vector<uint8_t> DiskCompanions::read(const StreamedRange& range) {
+    const std::filesystem::path path = companionPath(serializedFile_, range.path);
+    if (path != cachedPath_ || cachedPath_.empty()) {
+        if (range.path.empty() || !disk_.exists(path))
+            throw FileIoError("the companion file " + path.string() + " (named '" + range.path +
+                              "') is missing");
+        cachedBytes_ = disk_.readFile(path);
+        cachedPath_ = path;
+    }
+    return cutStreamedRange(cachedBytes_, range, "the companion file " + path.string());
+}
 
 std::filesystem::path companionPath(const std::filesystem::path& serializedFile,
                                     std::string_view storedPath) {
@@ -14,22 +29,22 @@ std::filesystem::path companionPath(const std::filesystem::path& serializedFile,
     return serializedFile.parent_path() / std::string(name);
 }
 
+std::vector<uint8_t> cutStreamedRange(std::span<const uint8_t> companion,
+                                      const StreamedRange& range,
+                                      const std::string& companionLabel) {
+    if (range.offset > companion.size() || range.size > companion.size() - range.offset)
+        throw DamagedFileError(companionLabel + " (" + std::to_string(companion.size()) +
+                               " bytes) is shorter than the range " + std::to_string(range.offset) +
+                               " + " + std::to_string(range.size));
+    const auto first = companion.begin() + static_cast<std::ptrdiff_t>(range.offset);
+    return {first, first + static_cast<std::ptrdiff_t>(range.size)};
+}
+
 std::vector<uint8_t> readStreamedRange(FileSystem& disk,
                                        const std::filesystem::path& serializedFile,
                                        const StreamedRange& range) {
-    const std::filesystem::path path = companionPath(serializedFile, range.path);
-    if (range.path.empty() || !disk.exists(path))
-        throw FileIoError("the companion file " + path.string() + " (named '" + range.path +
-                          "') is missing");
-    std::vector<uint8_t> bytes = disk.readFile(path);
-    if (range.offset > bytes.size() || range.size > bytes.size() - range.offset)
-        throw DamagedFileError("the companion file " + path.string() + " (" +
-                               std::to_string(bytes.size()) + " bytes) is shorter than the range " +
-                               std::to_string(range.offset) + " + " + std::to_string(range.size));
-    bytes.erase(bytes.begin() + static_cast<std::ptrdiff_t>(range.offset + range.size),
-                bytes.end());
-    bytes.erase(bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(range.offset));
-    return bytes;
+    DiskCompanions companions(disk, serializedFile);
+    return companions.read(range);
 }
 
 } // namespace tarnwick

@@ -94,6 +94,8 @@ void classifyTexture(std::span<const uint8_t> bytes, const ObjectContext& contex
                      EntryClassification& found) {
     const Texture2DInfo texture = readTexture2D(bytes, context);
     found.textureFormat = texture.textureFormat;
+    if (context.formatVersion >= 16)
+        found.textureNumbering = TextureFormatNumbering::fromUnity5_5;
     if (texture.streamData.inCompanion())
         showInCompanion(found, texture.streamData);
 }
@@ -123,10 +125,9 @@ void classify(std::span<const uint8_t> bytes, const ObjectEntry& object,
               const ObjectContext& context, EntryClassification& found) {
     found.entryName = readObjectName(object.classId, bytes, context).value_or("");
     found.entryExt = extensionOf(object.classId);
-    if (!context.tree && startsWithName(object.classId)) {
-        const uint64_t nameBytes = nameFieldSize(bytes, context.bigEndian);
-        narrowTo(found, object, {nameBytes, object.size - nameBytes});
-    }
+    const ByteRange window = listedObjectWindow(bytes, object.classId, context);
+    if (window.offset > 0)
+        narrowTo(found, object, window);
     switch (object.classId) {
     case 28:
         classifyTexture(bytes, context, found);
@@ -203,6 +204,18 @@ ObjectRow buildListedRow(std::span<const uint8_t> image, const TableLocation& ta
     if (table.model)
         return buildModelRow(image, *table.model, entryIndex, assetsBaseName);
     return buildObjectRow(image, decodeEntry(image, table, entryIndex), assetsBaseName);
+}
+
+ByteRange listedObjectWindow(std::span<const uint8_t> object, int32_t classId,
+                             const ObjectContext& context) {
+    if (context.tree || !startsWithName(classId))
+        return {0, object.size()};
+    const uint64_t nameBytes = nameFieldSize(object, context.bigEndian);
+    if (nameBytes > object.size())
+        throw DamagedFileError("the name field (" + std::to_string(nameBytes) +
+                               " bytes) is longer than the object (" +
+                               std::to_string(object.size()) + " bytes)");
+    return {nameBytes, object.size() - nameBytes};
 }
 
 std::string_view audioCompressionName(int32_t code) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "assets/AssetsTable.h"
+#include "assets/ObjectInfo.h"
 #include "assets/ObjectRow.h"
 
 #include <cstdint>
@@ -19,6 +20,13 @@ TableLocation locateObjects(std::span<const uint8_t> image);
 // The row of entry `entryIndex` (1 to readableCount), through the model when there is one.
 ObjectRow buildListedRow(std::span<const uint8_t> image, const TableLocation& table,
                          int32_t entryIndex, std::string_view assetsBaseName);
+
+// The part of an object its row shows and raw extraction writes, inside the object's bytes: the
+// whole object, or in a release layout, for a class that starts with its name, what follows the
+// name (as the table reader shows older files). DamagedFileError when the name field is longer
+// than the object.
+ByteRange listedObjectWindow(std::span<const uint8_t> object, int32_t classId,
+                             const ObjectContext& context);
 
 // Name of an AudioClip's compression format (m_CompressionFormat); empty for an unknown code.
 std::string_view audioCompressionName(int32_t code);

@@ -47,7 +47,7 @@ void addTypeText(RowCells& cells, int32_t classId, const EntryClassification& fo
     }
     if (classId == 28) {
         cells.add(" - ");
-        cells.add(textureFormatName(found.textureFormat));
+        cells.add(textureFormatName(found.textureFormat, found.textureNumbering));
     }
     cells.add(')');
 }

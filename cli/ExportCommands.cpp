@@ -109,11 +109,16 @@ bool extractFile(const std::string& path, const ExportArguments& arguments, cons
     const ExtractionOptions options{.convertTexToDds = !arguments.noConvert,
                                     .texToDdsTestVersion = !arguments.legacy,
                                     .fontFix = !arguments.noFontFix};
+    DiskCompanions companions(disk, path);
     const ExtractionContext context{
-        opened.image, opened.versionCaption, options,
+        opened.image,
+        opened.versionCaption,
+        options,
         ExtractionTarget{OutputFolder{appFolderOf(arguments), opened.assetsBaseName}, disk,
                          printingSink(streams)},
-        argb4444OrderFor(opened.table.header.targetPlatform)};
+        argb4444OrderFor(opened.table.header.targetPlatform),
+        opened.table.model.get(),
+        &companions};
     if (choice.picksSome()) {
         extractRows(context, pickRows(rows, choice));
     } else {
@@ -190,7 +195,20 @@ int runExtractResS(std::span<const std::string_view> args, CliStreams streams) {
             const ExtractionTarget target{
                 OutputFolder{appFolderOf(arguments), opened.assetsBaseName}, disk,
                 printingSink(streams)};
-            extractFromResS(target, rowTextsOf(rowOfEntry(rows, entries.front())), path);
+            const RowTexts row = rowTextsOf(rowOfEntry(rows, entries.front()));
+            if (opened.table.model) {
+                DiskCompanions companions(disk, path);
+                extractStreamedRow({opened.image,
+                                    opened.versionCaption,
+                                    {},
+                                    target,
+                                    {},
+                                    opened.table.model.get(),
+                                    &companions},
+                                   row);
+            } else {
+                extractFromResS(target, row, path);
+            }
             return done(streams, opened.damaged);
         });
 }
@@ -235,6 +253,11 @@ const CliCommand extractCommand{
     "  needs named for entries that share a FILENAME. Textures are also written as DDS/PVR\n"
     "  (--no-convert: not; --legacy: with the old converter), fonts as TrueType and a field\n"
     "  dump (--no-font-fix: not).\n"
+    "  Files of Unity 5.5 on (formats 16 to 22) are written from their objects' fields: a\n"
+    "  texture's pixels and a clip's sound bank come from the .resS/.resource file beside FILE,\n"
+    "  a TextAsset is written as its text, a font's data as .ttf/.otf where the file keeps it;\n"
+    "  a companion that cannot be read is reported (\"Cannot extract ...\") and the command\n"
+    "  goes on.\n"
     "  Damage does not stop it: a file whose header or table is damaged, or an object that\n"
     "  cannot be classified (\"N->ERROR\" and why, on stderr), is reported, every object that\n"
     "  can be listed is still written, and the command goes on with the next object and file;\n"
@@ -253,7 +276,9 @@ const CliCommand extractResSCommand{
     "  \"resS: \", SIZE bytes, with no conversion. A path already on disk gets a numbered copy\n"
     "  (_2 ...). Prints the \"Extract:\" line, which shows the path written, and \"DONE!\".\n"
     "  A missing FILE.resS, or data past its end, writes nothing (the reason on stderr,\n"
-    "  status 1); damage of FILE is reported on stderr and gives status 1 after the copy.\n",
+    "  status 1); damage of FILE is reported on stderr and gives status 1 after the copy.\n"
+    "  For files of Unity 5.5 on, the range the entry names in its own companion (.resS or\n"
+    "  .resource) is copied; an entry that streams nothing is refused.\n",
     runExtractResS};
 
 const CliCommand tex2ddsCommand{

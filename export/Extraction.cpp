@@ -3,9 +3,11 @@
 #include "assets/AssetsErrors.h"
 #include "assets/CellParsers.h"
 #include "export/FontConverter.h"
+#include "export/ModelObjects.h"
 #include "export/TextureFiles.h"
 
 #include <cstdio>
+#include <optional>
 
 namespace tarnwick {
 
@@ -104,10 +106,50 @@ ObjectToExtract objectOfRow(const RowTexts& row) {
     return object;
 }
 
+// The entry number of a row of a file read through its model; none for the other files.
+std::optional<int32_t> modelEntryOf(const ExtractionContext& context, std::string_view number) {
+    if (!context.model || !context.companions || number.empty())
+        return std::nullopt;
+    return parseCellInteger(number);
+}
+
+void writeSideFile(const ExtractionTarget& target, const std::string& chosen,
+                   const SideFile& side) {
+    std::filesystem::path path = outputPath(target.folder, chosen);
+    path += side.extension;
+    target.fileSystem.writeFile(path, side.bytes);
+}
+
+std::string extractModelObject(const ExtractionContext& context, const ObjectToExtract& object,
+                               int32_t entryNumber, FolderMaker& folders) {
+    const ExtractionTarget& target = context.target;
+    const ModelObjectFiles files =
+        modelObjectFiles(context.image, *context.model, entryNumber, *context.companions,
+                         {context.options.convertTexToDds, context.options.fontFix});
+    if (!files.data) {
+        target.sink.log("Cannot extract '" + object.relativePath + "': " + files.problem);
+        return {};
+    }
+    const std::string chosen = writeObjectFile(target, folders, object.relativePath, *files.data);
+    recordWritten(target, object.number, object.relativePath, chosen);
+    target.sink.log(extractLogLine(std::to_string(files.classId),
+                                   static_cast<int32_t>(files.dataOffset),
+                                   std::to_string(files.data->size()), chosen));
+    for (const SideFile& side : files.converted)
+        writeSideFile(target, chosen, side);
+    if (files.unsupportedTexture)
+        target.sink.message(std::string(unsupportedTypeMessage));
+    if (!files.problem.empty())
+        target.sink.log("Cannot convert '" + chosen + "': " + files.problem);
+    return chosen;
+}
+
 // The worker of every command: one object, checked before anything is written.
 std::string extractObject(const ExtractionContext& context, const ObjectToExtract& object,
                           FolderMaker& folders) {
     checkRelativePath(context.target.folder, object.relativePath);
+    if (const std::optional<int32_t> entry = modelEntryOf(context, object.number))
+        return extractModelObject(context, object, *entry, folders);
     const std::span<const uint8_t> bytes = dataWindow(
         context.image, "the assets file", object.relativePath, object.offset, object.size);
     const std::string chosen = writeObjectFile(context.target, folders, object.relativePath, bytes);
@@ -116,6 +158,15 @@ std::string extractObject(const ExtractionContext& context, const ObjectToExtrac
                                            std::to_string(object.size), chosen));
     convertExtracted(context, bytes, object.classId, chosen);
     return chosen;
+}
+
+// A row of a file read through its model is extracted from its entry; its OFFSET cell may name
+// a companion and is not read.
+void extractRow(const ExtractionContext& context, const RowTexts& row, FolderMaker& folders) {
+    if (modelEntryOf(context, row.number))
+        extractObject(context, ObjectToExtract{row.filename, 0, 0, 0, row.number}, folders);
+    else
+        extractObject(context, objectOfRow(row), folders);
 }
 
 } // namespace
@@ -145,13 +196,13 @@ void extractAll(const ExtractionContext& context, std::span<const RowTexts> rows
     FolderMaker folders;
     for (const RowTexts& row : rows)
         if (!row.filename.empty())
-            extractObject(context, objectOfRow(row), folders);
+            extractRow(context, row, folders);
 }
 
 void extractRows(const ExtractionContext& context, std::span<const RowTexts> rows) {
     FolderMaker folders;
     for (const RowTexts& row : rows)
-        extractObject(context, objectOfRow(row), folders);
+        extractRow(context, row, folders);
 }
 
 std::string extractFromResS(const ExtractionTarget& target, const RowTexts& row,
@@ -168,6 +219,24 @@ std::string extractFromResS(const ExtractionTarget& target, const RowTexts& row,
     const std::string chosen = writeObjectFile(target, folders, row.filename, bytes);
     recordWritten(target, row.number, row.filename, chosen);
     target.sink.log(extractLogLine(row.type, offset, row.size, chosen));
+    return chosen;
+}
+
+std::string extractStreamedRow(const ExtractionContext& context, const RowTexts& row) {
+    const ExtractionTarget& target = context.target;
+    checkRelativePath(target.folder, row.filename);
+    const std::optional<int32_t> entry = modelEntryOf(context, row.number);
+    const std::optional<StreamedRange> range =
+        entry ? streamedRangeOf(context.image, *context.model, *entry) : std::nullopt;
+    if (!range)
+        throw DamagedFileError("Cannot extract '" + row.filename +
+                               "' from a companion file: its data lies in the assets file");
+    const std::vector<uint8_t> bytes = context.companions->read(*range);
+    FolderMaker folders;
+    const std::string chosen = writeObjectFile(target, folders, row.filename, bytes);
+    recordWritten(target, row.number, row.filename, chosen);
+    target.sink.log(
+        extractLogLine(row.type, static_cast<int32_t>(range->offset), row.size, chosen));
     return chosen;
 }
 

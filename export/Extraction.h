@@ -1,7 +1,9 @@
 #pragma once
 
+#include "assets/Companions.h"
 #include "assets/FileSystem.h"
 #include "assets/ObjectRow.h"
+#include "assets/SerializedFile.h"
 #include "export/ExtractedFiles.h"
 #include "export/OutputPaths.h"
 #include "export/TextureFormats.h"
@@ -45,6 +47,11 @@ struct ExtractionContext {
     ExtractionTarget target;
     // How the file's ARGB4444 textures store their channels (from its platform field).
     Argb4444Order argb4444 = Argb4444Order::Argb;
+    // The opened file's model when its rows were listed through it (TableLocation::model), and
+    // where its streamed bytes come from. With both, a row is extracted from the typed values of
+    // its entry (the number cell), not from its OFFSET and SIZE cells.
+    const SerializedFile* model = nullptr;
+    CompanionSource* companions = nullptr;
 };
 
 // The cells of one list row that extraction reads.
@@ -75,6 +82,10 @@ std::string extractLogLine(std::string_view type, int32_t offset, std::string_vi
 // from OFFSET, logs the line, records the path written for the row, then hands a Texture2D or
 // Font to its converter as the options say. Returns the relative path written. Errors are
 // exceptions whose message names the object.
+// A row of a file read through its model writes what modelObjectFiles gives instead: the object's
+// file, then its DDS/PVR (when "Convert TEX to DDS" is checked) or its font file (with
+// "Font-fix"). A companion that cannot be read is logged ("Cannot extract 'PATH': ...") and the
+// extraction goes on; the result is then empty when nothing was written.
 std::string extractObject(const ExtractionContext& context, const ObjectToExtract& object);
 
 // "Extract All": every row in list order, skipping rows with an empty FILENAME. The first error
@@ -90,6 +101,11 @@ void extractRows(const ExtractionContext& context, std::span<const RowTexts> row
 // which the window puts into the row's FILENAME cell. No conversion is applied.
 std::string extractFromResS(const ExtractionTarget& target, const RowTexts& row,
                             const std::filesystem::path& assetsFilePath);
+
+// The same for a row of a file read through its model: the range its entry streams from its
+// companion (a Texture2D's pixels, an AudioClip's sound bank), read through the context's
+// companions. DamagedFileError when the entry streams nothing.
+std::string extractStreamedRow(const ExtractionContext& context, const RowTexts& row);
 
 // The message shown when a command has completed.
 inline constexpr std::string_view doneMessage = "DONE!";

@@ -210,6 +210,23 @@ TEST(Companions, FoundBesideTheFileByTheNameTheObjectGives) {
     EXPECT_THROW(readStreamedRange(disk, "/g/level0", {"level0.resource", 0, 1}), FileIoError);
 }
 
+// One source serves ranges of several companions in turn, each from its own file.
+TEST(Companions, DiskSourceServesRangesOfSeveralCompanions) {
+    tarnwick::fixtures::MemoryFileSystem disk;
+    disk.put("/g/level0.resS", {1, 2, 3, 4});
+    disk.put("/g/level0.resource", {9, 8, 7});
+    DiskCompanions companions(disk, "/g/level0");
+    EXPECT_EQ(companions.read({"level0.resS", 1, 2}), (std::vector<uint8_t>{2, 3}));
+    EXPECT_EQ(companions.read({"archive:/x/level0.resource", 0, 3}),
+              (std::vector<uint8_t>{9, 8, 7}));
+    EXPECT_EQ(companions.read({"level0.resS", 3, 1}), (std::vector<uint8_t>{4}));
+    EXPECT_THROW(companions.read({"level0.resS", 3, 2}), DamagedFileError);
+    EXPECT_THROW(companions.read({"", 0, 1}), FileIoError);
+    const std::vector<uint8_t> node{5, 6};
+    EXPECT_EQ(cutStreamedRange(node, {"n", 2, 0}, "node"), std::vector<uint8_t>{});
+    EXPECT_THROW(cutStreamedRange(node, {"n", 3, 0}, "node"), DamagedFileError);
+}
+
 // Every streamed texture and clip of the real player files reads from its companion.
 TEST(Companions, RealPlayerFilesStreamFromTheirCompanions) {
     RealFileSystem disk;
