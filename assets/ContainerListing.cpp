@@ -117,14 +117,6 @@ ListedImage openContainerListing(std::vector<uint8_t>& image, ContainerKind kind
     return listing;
 }
 
-// The part whose rows include list row `row`.
-const ListedPart& partOfRow(const ListedImage& listing, int32_t row) {
-    const auto after = std::upper_bound(
-        listing.parts.begin(), listing.parts.end(), row,
-        [](int32_t value, const ListedPart& part) { return value < part.firstRow; });
-    return *std::prev(after);
-}
-
 void addShifted(RowCells& cells, std::string_view text, std::size_t shift) {
     if (text.empty() || std::isdigit(static_cast<unsigned char>(text.front())) == 0)
         cells.add(text);
@@ -179,6 +171,13 @@ ListedImage openListing(std::vector<uint8_t>& image) {
     listing.rowCount = table.serialized ? table.readableCount : 0;
     listing.parts.push_back({"", 0, image.size(), std::move(table), 1});
     return listing;
+}
+
+const ListedPart& partOfRow(const ListedImage& listing, int32_t row) {
+    const auto after = std::upper_bound(
+        listing.parts.begin(), listing.parts.end(), row,
+        [](int32_t value, const ListedPart& part) { return value < part.firstRow; });
+    return *std::prev(after);
 }
 
 ObjectRow buildImageRow(std::span<const uint8_t> image, const ListedImage& listing, int32_t row,

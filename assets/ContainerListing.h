@@ -71,6 +71,9 @@ ListedImage openListing(std::vector<uint8_t>& image);
 ObjectRow buildImageRow(std::span<const uint8_t> image, const ListedImage& listing, int32_t row,
                         std::string_view assetsBaseName);
 
+// The part whose rows include list row `row` (1 to rowCount; the listing has parts).
+const ListedPart& partOfRow(const ListedImage& listing, int32_t row);
+
 // The inner file list row `row` comes from; empty for a plain file.
 std::string_view innerFileOfRow(const ListedImage& listing, int32_t row);
 
