@@ -203,6 +203,7 @@ class TForm1 : public QWidget {
     void forgetOpenedFile();
     EntryFailures fillList(const std::string& logName);
     bool refuseContainerImport();
+    std::string extractStreamedBytes(const tarnwick::RowTexts& row);
     void writeEntryRow(int32_t entryIndex, const tarnwick::RowCells& cells);
     QString problemReport(const QString& fileName, const std::vector<std::string>& problems,
                           const EntryFailures& failures);

@@ -5,7 +5,9 @@
 
 #include "QtPaths.h"
 
+#include "assets/BundleCompanions.h"
 #include "export/FileList.h"
+#include "export/ListedExtraction.h"
 #include "export/TextureFiles.h"
 #include "import/DdsRows.h"
 
@@ -103,12 +105,15 @@ bool TForm1::extractOneByOne(const std::vector<tarnwick::RowTexts>& rows, RowsEx
     {
         const CommandHold hold(*this);
         const tarnwick::ExtractionContext context = extractionContext(*this, outputFolder());
+        tarnwick::BundleCompanions bundleNodes(assetsStream, listing);
         QElapsedTimer sinceEvents; // not started: the first object handles events at once
         try {
             for (const tarnwick::RowTexts& row : rows) {
                 if (closeRequested_)
                     break;
-                extract(context, std::span(&row, 1));
+                const tarnwick::RowExtraction each =
+                    tarnwick::rowExtraction(context, listing, row, &bundleNodes);
+                extract(each.context, std::span(&each.row, 1));
                 if (!sinceEvents.isValid() || sinceEvents.elapsed() >= eventInterval) {
                     QCoreApplication::processEvents();
                     sinceEvents.start();
@@ -125,6 +130,19 @@ bool TForm1::extractOneByOne(const std::vector<tarnwick::RowTexts>& rows, RowsEx
     return !failure;
 }
 
+// A container's row reads its streamed bytes from the container's own nodes; a plain file's row
+// from the companion file beside it.
+std::string TForm1::extractStreamedBytes(const tarnwick::RowTexts& row) {
+    const tarnwick::ExtractionTarget target{outputFolder(), disk, extractionSink(*this),
+                                            &extractedFiles};
+    if (!listing.isContainer())
+        return tarnwick::extractFromResS(target, row, assetsFileName);
+    tarnwick::BundleCompanions bundleNodes(assetsStream, listing);
+    const tarnwick::ExtractionContext whole{assetsStream, versionCaption, {}, target};
+    const tarnwick::RowExtraction each = tarnwick::rowExtraction(whole, listing, row, &bundleNodes);
+    return tarnwick::extractStreamedRow(each.context, each.row);
+}
+
 // The written path, numbered when the plain one was taken, becomes the row's FILENAME, so later
 // commands on the row use the file just written.
 void TForm1::ExtractThisFileResS1Click() {
@@ -132,9 +150,7 @@ void TForm1::ExtractThisFileResS1Click() {
         return;
     const int row = SG->row();
     try {
-        const std::string written = tarnwick::extractFromResS(
-            {outputFolder(), disk, extractionSink(*this), &extractedFiles}, rowTextsAt(*SG, row),
-            assetsFileName);
+        const std::string written = extractStreamedBytes(rowTextsAt(*SG, row));
         SG->setCell(tarnwick::colFilename, row, written);
     } catch (const std::exception& error) {
         dialogs.error(this, textOf(error.what()));
