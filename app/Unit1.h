@@ -5,6 +5,7 @@
 #include "StringGrid.h"
 
 #include "app/imaging/ArgbImage.h"
+#include "assets/BundleCompanions.h"
 #include "assets/ContainerListing.h"
 #include "assets/FileSystem.h"
 #include "assets/ObjectRow.h"
@@ -18,6 +19,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -125,6 +127,9 @@ class TForm1 : public QWidget {
     // label, which the stand-alone "TEX to DDS" sets to the version it converts in.
     std::string versionCaption = "Version: ";
     int32_t targetPlatform = tarnwick::noTargetPlatform; // the header's platform field
+    // The parsed file when its rows were listed through it (formats 16 on, files with type
+    // trees): extraction and preview then read typed values of the row's entry.
+    std::shared_ptr<const tarnwick::SerializedFile> assetsModel;
 
     // --- State of the whole run.
     std::filesystem::path appFolder; // the program's folder, ending in a separator
@@ -203,11 +208,16 @@ class TForm1 : public QWidget {
     void forgetOpenedFile();
     EntryFailures fillList(const std::string& logName);
     bool refuseContainerImport();
+    bool rowOfModelPart(int row) const;
     std::string extractStreamedBytes(const tarnwick::RowTexts& row);
+    tarnwick::CompanionSource& companionsOf(tarnwick::DiskCompanions& beside,
+                                            tarnwick::BundleCompanions& nodes) const;
     void writeEntryRow(int32_t entryIndex, const tarnwick::RowCells& cells);
     QString problemReport(const QString& fileName, const std::vector<std::string>& problems,
                           const EntryFailures& failures);
     bool rowHoldsTexture(int row) const;
+    // Converts the texture of the row into previewConversion; throws what the conversion throws.
+    void convertRowForPreview(int row, int32_t size);
 
     // --- Extraction and file list: helpers (Unit1Extract.cpp).
     using RowsExtraction = void (*)(const tarnwick::ExtractionContext&,

@@ -43,12 +43,15 @@ tarnwick::ExtractionSink extractionSink(TForm1& form) {
             [&form](const std::string& text) { form.dialogs.message(&form, textOf(text)); }};
 }
 
-tarnwick::ExtractionContext extractionContext(TForm1& form, tarnwick::OutputFolder folder) {
+tarnwick::ExtractionContext extractionContext(TForm1& form, tarnwick::OutputFolder folder,
+                                              tarnwick::CompanionSource& companions) {
     return {form.assetsStream,
             form.versionCaption,
             {form.CheckBox1->isChecked(), form.CheckBox2->isChecked(), form.chk3->isChecked()},
             {std::move(folder), form.disk, extractionSink(form), &form.extractedFiles},
-            tarnwick::argb4444OrderFor(form.targetPlatform)};
+            tarnwick::argb4444OrderFor(form.targetPlatform),
+            form.assetsModel.get(),
+            &companions};
 }
 
 } // namespace
@@ -104,15 +107,18 @@ bool TForm1::extractOneByOne(const std::vector<tarnwick::RowTexts>& rows, RowsEx
     std::optional<std::string> failure;
     {
         const CommandHold hold(*this);
-        const tarnwick::ExtractionContext context = extractionContext(*this, outputFolder());
+        tarnwick::DiskCompanions diskCompanions(disk, assetsFileName);
         tarnwick::BundleCompanions bundleNodes(assetsStream, listing);
+        tarnwick::CompanionSource& companions = companionsOf(diskCompanions, bundleNodes);
+        const tarnwick::ExtractionContext context =
+            extractionContext(*this, outputFolder(), companions);
         QElapsedTimer sinceEvents; // not started: the first object handles events at once
         try {
             for (const tarnwick::RowTexts& row : rows) {
                 if (closeRequested_)
                     break;
                 const tarnwick::RowExtraction each =
-                    tarnwick::rowExtraction(context, listing, row, &bundleNodes);
+                    tarnwick::rowExtraction(context, listing, row, &companions);
                 extract(each.context, std::span(&each.row, 1));
                 if (!sinceEvents.isValid() || sinceEvents.elapsed() >= eventInterval) {
                     QCoreApplication::processEvents();
@@ -131,16 +137,25 @@ bool TForm1::extractOneByOne(const std::vector<tarnwick::RowTexts>& rows, RowsEx
 }
 
 // A container's row reads its streamed bytes from the container's own nodes; a plain file's row
-// from the companion file beside it.
+// from the companion file beside it, through its model when it has one.
 std::string TForm1::extractStreamedBytes(const tarnwick::RowTexts& row) {
-    const tarnwick::ExtractionTarget target{outputFolder(), disk, extractionSink(*this),
-                                            &extractedFiles};
-    if (!listing.isContainer())
-        return tarnwick::extractFromResS(target, row, assetsFileName);
+    if (!listing.isContainer() && !assetsModel)
+        return tarnwick::extractFromResS(
+            {outputFolder(), disk, extractionSink(*this), &extractedFiles}, row, assetsFileName);
+    tarnwick::DiskCompanions diskCompanions(disk, assetsFileName);
     tarnwick::BundleCompanions bundleNodes(assetsStream, listing);
-    const tarnwick::ExtractionContext whole{assetsStream, versionCaption, {}, target};
-    const tarnwick::RowExtraction each = tarnwick::rowExtraction(whole, listing, row, &bundleNodes);
+    tarnwick::CompanionSource& companions = companionsOf(diskCompanions, bundleNodes);
+    const tarnwick::RowExtraction each = tarnwick::rowExtraction(
+        extractionContext(*this, outputFolder(), companions), listing, row, &companions);
     return tarnwick::extractStreamedRow(each.context, each.row);
+}
+
+// Streamed bytes come from a container's own nodes, or from the files beside a plain file.
+tarnwick::CompanionSource& TForm1::companionsOf(tarnwick::DiskCompanions& beside,
+                                                tarnwick::BundleCompanions& nodes) const {
+    if (listing.isContainer())
+        return nodes;
+    return beside;
 }
 
 // The written path, numbered when the plain one was taken, becomes the row's FILENAME, so later

@@ -98,6 +98,8 @@ TForm1::OpenReport TForm1::listAssetsFile(const QString& fileName) {
     formatVersion = table.header.formatVersion;
     dataOffset = table.header.dataOffset;
     targetPlatform = table.header.targetPlatform;
+    // A container's parts each have their own model; its rows reach them through the listing.
+    assetsModel = listing.isContainer() ? nullptr : table.model;
     const std::array<std::string, 4> info = tarnwick::listingInfoTexts(listing);
     versionCaption = info[2];
     setLabel(Label2, textOf(info[0]));
@@ -123,6 +125,7 @@ TForm1::OpenReport TForm1::listAssetsFile(const QString& fileName) {
 QString TForm1::loadAssetsFile(const QString& fileName) {
     assetsStream.clear();
     assetsStream.shrink_to_fit();
+    assetsModel.reset();
     extractedFiles.clear();
     try {
         assetsStream = disk.readFile(toPath(fileName));
@@ -143,6 +146,7 @@ void TForm1::forgetOpenedFile() {
     dataOffset = 0;
     versionCaption = "Version: ";
     targetPlatform = tarnwick::noTargetPlatform;
+    assetsModel.reset();
     assetsBaseName.clear();
     assetsFileName.clear();
     setLabel(Label2, "File Size:");

@@ -8,6 +8,7 @@
 #include "app/imaging/PreviewCompose.h"
 #include "assets/AssetsErrors.h"
 #include "assets/CellParsers.h"
+#include "export/ModelObjects.h"
 #include "export/TextureConverter.h"
 
 #include <QCheckBox>
@@ -123,9 +124,7 @@ void TForm1::SGClick() {
 
     previewDecoder->discard();
     try {
-        const std::span<const uint8_t> object = textureOfRow(*SG, row, *size, assetsStream);
-        tarnwick::convertTexture(object, tarnwick::textureVersionDigits(versionCaption, object),
-                                 previewConversion, tarnwick::argb4444OrderFor(targetPlatform));
+        convertRowForPreview(row, *size);
     } catch (const tarnwick::UnsupportedFormatError&) {
         dialogs.message(this, textOf(tarnwick::unsupportedTypeMessage));
         showUnsupported();
@@ -146,6 +145,30 @@ void TForm1::SGClick() {
     previewDecoder->decode(std::move(file.bytes), pdjxpchckbx2->isChecked()
                                                       ? tarnwick::RowOrder::upsideDown
                                                       : tarnwick::RowOrder::asStored);
+}
+
+// A row of a file read through its model is converted from its entry, its pixels from the object
+// or its companion; so is the row of a container part read through its model, its companion being
+// the container's node. Any other row from its OFFSET and SIZE cells.
+void TForm1::convertRowForPreview(int row, int32_t size) {
+    if (assetsModel) {
+        tarnwick::DiskCompanions companions(disk, assetsFileName);
+        previewConversion = tarnwick::modelTextureFile(
+            assetsStream, *assetsModel,
+            tarnwick::parseCellInteger(SG->cell(tarnwick::colNumber, row)), companions);
+        return;
+    }
+    const std::optional<tarnwick::PartEntry> part = tarnwick::partEntryOfRow(
+        assetsStream, listing, tarnwick::parseCellInteger(SG->cell(tarnwick::colNumber, row)));
+    if (part) {
+        tarnwick::BundleCompanions nodes(assetsStream, listing);
+        previewConversion =
+            tarnwick::modelTextureFile(part->bytes, *part->model, part->entry, nodes);
+        return;
+    }
+    const std::span<const uint8_t> object = textureOfRow(*SG, row, size, assetsStream);
+    tarnwick::convertTexture(object, tarnwick::textureVersionDigits(versionCaption, object),
+                             previewConversion, tarnwick::argb4444OrderFor(targetPlatform));
 }
 
 // The decoder's result for the newest click. "Flip" may have been clicked while the file decoded:

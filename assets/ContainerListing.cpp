@@ -193,6 +193,17 @@ ObjectRow buildImageRow(std::span<const uint8_t> image, const ListedImage& listi
     return built;
 }
 
+std::optional<PartEntry> partEntryOfRow(std::span<const uint8_t> image, const ListedImage& listing,
+                                        int32_t row) {
+    if (!listing.isContainer() || row < 1 || row > listing.rowCount)
+        return std::nullopt;
+    const ListedPart& part = partOfRow(listing, row);
+    if (!part.table.model)
+        return std::nullopt;
+    return PartEntry{image.subspan(part.offset, part.size), part.table.model.get(),
+                     row - part.firstRow + 1};
+}
+
 std::string_view innerFileOfRow(const ListedImage& listing, int32_t row) {
     if (!listing.isContainer())
         return {};

@@ -6,6 +6,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -73,6 +74,19 @@ ObjectRow buildImageRow(std::span<const uint8_t> image, const ListedImage& listi
 
 // The part whose rows include list row `row` (1 to rowCount; the listing has parts).
 const ListedPart& partOfRow(const ListedImage& listing, int32_t row);
+
+// A list row of a container part read through its model: the part's bytes, its model and the
+// row's entry number within the part.
+struct PartEntry {
+    std::span<const uint8_t> bytes;
+    const SerializedFile* model = nullptr;
+    int32_t entry = 0;
+};
+
+// The part entry of list row `row`; none for a plain file, a row out of range, or a part without
+// a model.
+std::optional<PartEntry> partEntryOfRow(std::span<const uint8_t> image, const ListedImage& listing,
+                                        int32_t row);
 
 // The inner file list row `row` comes from; empty for a plain file.
 std::string_view innerFileOfRow(const ListedImage& listing, int32_t row);

@@ -1,0 +1,106 @@
+// Rows of a Unity 2022.3 player file in the window: the preview of a texture streamed from its
+// .resS, "Extract This File" and "Extract All" writing textures as DDS and clips as FSB5 banks,
+// "Extract This File from resS-file" on a clip, and a file opened without its companions.
+#include "CommandTestSupport.h"
+
+#include <QLabel>
+#include <QRegularExpression>
+#include <QTest>
+
+namespace {
+
+const QString realFile =
+    QString(TARNWICK_REALFILES) + "/modern/unity2022.3_player/sharedassets0.assets";
+
+// Rows of the file, in list order.
+enum Row : int { earthTexture = 14, droneClip = 18 };
+
+bool settle(TForm1& form) {
+    const bool settled = QTest::qWaitFor([&form] { return !form.previewPending(); }, 30000);
+    QCoreApplication::processEvents();
+    return settled;
+}
+
+QByteArray firstBytes(const std::vector<uint8_t>& bytes, int count) {
+    return QByteArray(reinterpret_cast<const char*>(bytes.data()),
+                      std::min<qsizetype>(count, qsizetype(bytes.size())));
+}
+
+} // namespace
+
+class ModernRowsTest : public QObject {
+    Q_OBJECT
+
+  private slots:
+    void previewOfAStreamedTexture() {
+        CommandWindow window;
+        TForm1& form = window.form;
+        window.open(realFile);
+        QCOMPARE(window.cell(1, earthTexture), QString("sharedassets0/earthmap1k.tex"));
+        form.pdjxpchckbx1->setChecked(true);
+        form.SG->setRow(earthTexture);
+        QVERIFY(settle(form));
+        QCOMPARE(form.previewImage.width, 1024);
+        QCOMPARE(form.previewImage.height, 512);
+        QVERIFY(form.lblUns->isHidden());
+        // The poles are white, the middle of the Pacific is blue.
+        const uint32_t pole = form.previewImage.at(512, 2);
+        QVERIFY2((pole >> 16 & 0xFF) > 200 && (pole & 0xFF) > 200,
+                 qPrintable(QString::number(pole, 16)));
+        const uint32_t ocean = form.previewImage.at(40, 256);
+        QVERIFY2((ocean & 0xFF) > (ocean >> 16 & 0xFF), qPrintable(QString::number(ocean, 16)));
+        QCOMPARE(window.dialogs.errors, QStringList());
+    }
+
+    void extractionOfModernRows() {
+        CommandWindow window;
+        TForm1& form = window.form;
+        window.open(realFile);
+        form.SG->setRow(earthTexture);
+        form.ExtractThisFile1->trigger();
+        QCOMPARE(window.appFiles(),
+                 (QStringList{"sharedassets0/earthmap1k.tex", "sharedassets0/earthmap1k.tex.dds"}));
+        const std::vector<uint8_t> dds = window.appFile("sharedassets0/earthmap1k.tex.dds");
+        QCOMPARE(firstBytes(dds, 4), QByteArray("DDS "));
+        QCOMPARE(dds.size(), std::size_t(128 + 349544));
+
+        form.SG->setRow(droneClip);
+        form.ExtractThisFileResS1->trigger();
+        QCOMPARE(firstBytes(window.appFile("sharedassets0/dronehum.fsb"), 4), QByteArray("FSB5"));
+
+        form.Button2->click();
+        const QStringList files = window.appFiles();
+        QCOMPARE(files.filter(".tex.dds").size(), 7);
+        QCOMPARE(files.filter(QRegularExpression("\\.fsb(_2)?$")).size(), 4);
+        QCOMPARE(window.dialogs.messages, (QStringList{"DONE!", "DONE!", "DONE!"}));
+        QCOMPARE(window.dialogs.errors, QStringList());
+    }
+
+    // Without its .resS and .resource the file still lists and extracts; each streamed row says
+    // which companion is missing.
+    void missingCompanions() {
+        CommandWindow window;
+        TForm1& form = window.form;
+        const QString copy = window.write("sharedassets0.assets", window.file(realFile));
+        window.open(copy);
+        form.pdjxpchckbx1->setChecked(true);
+        form.SG->setRow(earthTexture);
+        QVERIFY(settle(form));
+        QVERIFY(!form.lblUns->isHidden());
+        QCOMPARE(window.dialogs.errors.size(), 1);
+        QVERIFY2(window.dialogs.errors[0].contains("sharedassets0.assets.resS"),
+                 qPrintable(window.dialogs.errors[0]));
+
+        form.Button2->click();
+        QCOMPARE(window.dialogs.messages.last(), QString("DONE!"));
+        QVERIFY(window.hasAppFile("sharedassets0/earthmap1k.tex"));
+        QVERIFY(!window.hasAppFile("sharedassets0/earthmap1k.tex.dds"));
+        QVERIFY(!window.hasAppFile("sharedassets0/dronehum.fsb"));
+        QVERIFY(window.hasAppFile("sharedassets0/sharedassets0_16.shader"));
+        QVERIFY(window.log().filter("Cannot extract 'sharedassets0/dronehum.fsb'").size() == 1);
+        QCOMPARE(window.log().filter("Cannot convert").size(), 7);
+    }
+};
+
+QTEST_MAIN(ModernRowsTest)
+#include "ModernRowsTest.moc"
