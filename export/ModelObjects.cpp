@@ -37,9 +37,19 @@ ConvertedTexture textureFileOf(std::span<const uint8_t> object, const Texture2DI
         {texture.width, texture.height, texture.textureFormat, texture.mipCount, pixels});
 }
 
+// Files before Unity 5.5 (formats up to 15) left codes 14 to 29 unused or gave them to Wii
+// formats; the converter reads codes in the later numbering, where they mean other formats.
+bool codeMeansOtherFormat(const ObjectContext& context, int32_t code) {
+    return context.formatVersion < 16 && code >= 14 && code <= 29;
+}
+
 void addTextureFile(std::span<const uint8_t> object, const ObjectContext& context,
                     CompanionSource& companions, ModelObjectFiles& files) {
     const Texture2DInfo texture = readTexture2D(object, context);
+    if (codeMeansOtherFormat(context, texture.textureFormat)) {
+        files.unsupportedTexture = true;
+        return;
+    }
     try {
         ConvertedTexture converted = textureFileOf(object, texture, companions);
         files.converted.push_back({converted.extension, std::move(converted.bytes)});
@@ -113,7 +123,12 @@ ConvertedTexture modelTextureFile(std::span<const uint8_t> image, const Serializ
                                   int32_t entryNumber, CompanionSource& companions) {
     const ObjectEntry& entry = entryOf(file, entryNumber);
     const std::span<const uint8_t> object = file.objectBytes(image, entry);
-    return textureFileOf(object, readTexture2D(object, contextOf(file, entry)), companions);
+    const ObjectContext context = contextOf(file, entry);
+    const Texture2DInfo texture = readTexture2D(object, context);
+    if (codeMeansOtherFormat(context, texture.textureFormat))
+        throw UnsupportedFormatError("texture format " + std::to_string(texture.textureFormat) +
+                                     " of a file before Unity 5.5");
+    return textureFileOf(object, texture, companions);
 }
 
 std::optional<StreamedRange> streamedRangeOf(std::span<const uint8_t> image,

@@ -46,7 +46,8 @@ ModelObjectFiles modelObjectFiles(std::span<const uint8_t> image, const Serializ
                                   ModelConversions conversions = {});
 
 // The DDS or PVR file of the Texture2D entry `entryNumber`, its pixels from the object or from
-// its companion. Throws UnsupportedFormatError for a format without a converter, and the
+// its companion. Throws UnsupportedFormatError for a format without a converter (codes 14 to 29
+// of files before format 16 among them: Unity 5.5 renumbered them), and the
 // companion's FileIoError or DamagedFileError.
 ConvertedTexture modelTextureFile(std::span<const uint8_t> image, const SerializedFile& file,
                                   int32_t entryNumber, CompanionSource& companions);

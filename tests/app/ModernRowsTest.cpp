@@ -4,6 +4,7 @@
 #include "CommandTestSupport.h"
 
 #include <QLabel>
+#include <QMenu>
 #include <QRegularExpression>
 #include <QTest>
 
@@ -74,6 +75,21 @@ class ModernRowsTest : public QObject {
         QCOMPARE(files.filter(QRegularExpression("\\.fsb(_2)?$")).size(), 4);
         QCOMPARE(window.dialogs.messages, (QStringList{"DONE!", "DONE!", "DONE!"}));
         QCOMPARE(window.dialogs.errors, QStringList());
+    }
+
+    // A streamed row of a file read through its model offers both extractions; no import.
+    void menuOfAStreamedRow() {
+        CommandWindow window;
+        TForm1& form = window.form;
+        form.show();
+        window.open(realFile);
+        form.SG->setRow(earthTexture);
+        form.SG1ContextPopup(form.mapToGlobal(QPoint(100, 100)));
+        QVERIFY(form.ExtractThisFile1->isVisible());
+        QVERIFY(form.ExtractThisFileResS1->isVisible());
+        QVERIFY(!form.ImportThisFile1->isVisible());
+        QVERIFY(!form.ImportThisFilefromLANG1->isVisible());
+        form.PopupMenu1->hide();
     }
 
     // Without its .resS and .resource the file still lists and extracts; each streamed row says

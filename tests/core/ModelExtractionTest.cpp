@@ -245,6 +245,23 @@ TEST_P(ModelExtraction, UnconvertedWhenTheOptionsSaySo) {
 
 INSTANTIATE_TEST_SUITE_P(Formats, ModelExtraction, ::testing::Values(17, 22));
 
+// Before Unity 5.5 code 25 was no BC7: a file of format 15 with trees converts its RGBA32 texture
+// and refuses the other two as an unknown format.
+TEST(ModelObjects, OlderNumberingOfTextureCodesIsNotConverted) {
+    const Level level = levelOfFormat(15);
+    const TableLocation table = locateObjects(level.image);
+    ASSERT_TRUE(table.model);
+    fixtures::MemoryFileSystem disk;
+    DiskCompanions companions(disk, "/g/level0");
+    EXPECT_TRUE(modelObjectFiles(level.image, *table.model, 1, companions).unsupportedTexture);
+    const ModelObjectFiles dot = modelObjectFiles(level.image, *table.model, 2, companions);
+    EXPECT_FALSE(dot.unsupportedTexture);
+    ASSERT_EQ(dot.converted.size(), 1u);
+    EXPECT_EQ(dot.converted[0].extension, ".dds");
+    EXPECT_THROW(modelTextureFile(level.image, *table.model, 1, companions),
+                 UnsupportedFormatError);
+}
+
 TEST(ModelObjects, FontExtensionBySignatureAndEntriesOutOfRange) {
     EXPECT_EQ(fontExtension(bytesOf("OTTO\1\2")), ".otf");
     EXPECT_EQ(fontExtension(std::vector<uint8_t>{0, 1, 0, 0}), ".ttf");
