@@ -5,6 +5,8 @@
 #include "StringGrid.h"
 
 #include "app/imaging/ArgbImage.h"
+#include "assets/BundleCompanions.h"
+#include "assets/ContainerListing.h"
 #include "assets/FileSystem.h"
 #include "assets/ObjectRow.h"
 #include "export/ExtractedFiles.h"
@@ -112,7 +114,8 @@ class TForm1 : public QWidget {
     QAction* historyItem;
 
     // --- State of the opened file.
-    std::vector<uint8_t> assetsStream; // the whole file
+    std::vector<uint8_t> assetsStream; // the whole file, or a container's unpacked inner files
+    tarnwick::ListedImage listing;     // the serialized files in assetsStream and their rows
     int32_t formatVersion = 0;
     int32_t dataOffset = 0;
     std::string assetsBaseName;           // file name without folder and last extension, UTF-8
@@ -203,7 +206,12 @@ class TForm1 : public QWidget {
     QString loadAssetsFile(const QString& fileName);
     OpenReport listAssetsFile(const QString& fileName);
     void forgetOpenedFile();
-    EntryFailures fillList(const tarnwick::TableLocation& table, const std::string& logName);
+    EntryFailures fillList(const std::string& logName);
+    bool refuseContainerImport();
+    bool rowOfModelPart(int row) const;
+    std::string extractStreamedBytes(const tarnwick::RowTexts& row);
+    tarnwick::CompanionSource& companionsOf(tarnwick::DiskCompanions& beside,
+                                            tarnwick::BundleCompanions& nodes) const;
     void writeEntryRow(int32_t entryIndex, const tarnwick::RowCells& cells);
     QString problemReport(const QString& fileName, const std::vector<std::string>& problems,
                           const EntryFailures& failures);

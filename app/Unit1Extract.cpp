@@ -5,7 +5,9 @@
 
 #include "QtPaths.h"
 
+#include "assets/BundleCompanions.h"
 #include "export/FileList.h"
+#include "export/ListedExtraction.h"
 #include "export/TextureFiles.h"
 #include "import/DdsRows.h"
 
@@ -105,7 +107,9 @@ bool TForm1::extractOneByOne(const std::vector<tarnwick::RowTexts>& rows, RowsEx
     std::optional<std::string> failure;
     {
         const CommandHold hold(*this);
-        tarnwick::DiskCompanions companions(disk, assetsFileName);
+        tarnwick::DiskCompanions diskCompanions(disk, assetsFileName);
+        tarnwick::BundleCompanions bundleNodes(assetsStream, listing);
+        tarnwick::CompanionSource& companions = companionsOf(diskCompanions, bundleNodes);
         const tarnwick::ExtractionContext context =
             extractionContext(*this, outputFolder(), companions);
         QElapsedTimer sinceEvents; // not started: the first object handles events at once
@@ -113,7 +117,9 @@ bool TForm1::extractOneByOne(const std::vector<tarnwick::RowTexts>& rows, RowsEx
             for (const tarnwick::RowTexts& row : rows) {
                 if (closeRequested_)
                     break;
-                extract(context, std::span(&row, 1));
+                const tarnwick::RowExtraction each =
+                    tarnwick::rowExtraction(context, listing, row, &companions);
+                extract(each.context, std::span(&each.row, 1));
                 if (!sinceEvents.isValid() || sinceEvents.elapsed() >= eventInterval) {
                     QCoreApplication::processEvents();
                     sinceEvents.start();
@@ -130,6 +136,28 @@ bool TForm1::extractOneByOne(const std::vector<tarnwick::RowTexts>& rows, RowsEx
     return !failure;
 }
 
+// A container's row reads its streamed bytes from the container's own nodes; a plain file's row
+// from the companion file beside it, through its model when it has one.
+std::string TForm1::extractStreamedBytes(const tarnwick::RowTexts& row) {
+    if (!listing.isContainer() && !assetsModel)
+        return tarnwick::extractFromResS(
+            {outputFolder(), disk, extractionSink(*this), &extractedFiles}, row, assetsFileName);
+    tarnwick::DiskCompanions diskCompanions(disk, assetsFileName);
+    tarnwick::BundleCompanions bundleNodes(assetsStream, listing);
+    tarnwick::CompanionSource& companions = companionsOf(diskCompanions, bundleNodes);
+    const tarnwick::RowExtraction each = tarnwick::rowExtraction(
+        extractionContext(*this, outputFolder(), companions), listing, row, &companions);
+    return tarnwick::extractStreamedRow(each.context, each.row);
+}
+
+// Streamed bytes come from a container's own nodes, or from the files beside a plain file.
+tarnwick::CompanionSource& TForm1::companionsOf(tarnwick::DiskCompanions& beside,
+                                                tarnwick::BundleCompanions& nodes) const {
+    if (listing.isContainer())
+        return nodes;
+    return beside;
+}
+
 // The written path, numbered when the plain one was taken, becomes the row's FILENAME, so later
 // commands on the row use the file just written.
 void TForm1::ExtractThisFileResS1Click() {
@@ -137,14 +165,7 @@ void TForm1::ExtractThisFileResS1Click() {
         return;
     const int row = SG->row();
     try {
-        tarnwick::DiskCompanions companions(disk, assetsFileName);
-        const std::string written =
-            assetsModel
-                ? tarnwick::extractStreamedRow(extractionContext(*this, outputFolder(), companions),
-                                               rowTextsAt(*SG, row))
-                : tarnwick::extractFromResS(
-                      {outputFolder(), disk, extractionSink(*this), &extractedFiles},
-                      rowTextsAt(*SG, row), assetsFileName);
+        const std::string written = extractStreamedBytes(rowTextsAt(*SG, row));
         SG->setCell(tarnwick::colFilename, row, written);
     } catch (const std::exception& error) {
         dialogs.error(this, textOf(error.what()));

@@ -51,11 +51,20 @@ tarnwick::RowCells TForm1::rowCells(int row) const {
     return cells;
 }
 
+// The image of a container is its inner files laid end to end, which no save can write back; an
+// import into it is refused with a message.
+bool TForm1::refuseContainerImport() {
+    if (!listing.isContainer())
+        return false;
+    dialogs.error(this, textOf(tarnwick::containerImportMessage));
+    return true;
+}
+
 // Each row reads the files extraction last wrote for it. Each row's message box in row order, the
 // reason of a failed row in the log, then "DONE!". A cell that is not a number stops the command
 // before any row is imported.
 void TForm1::ImportThisFile1Click() {
-    if (commandRunning_)
+    if (commandRunning_ || refuseContainerImport())
         return;
     const GridRange selected = SG->selection();
     std::vector<tarnwick::RowCells> rows;
@@ -86,7 +95,7 @@ void TForm1::ImportThisFile1Click() {
 // has a new offset and size), so that extracting or importing the row again reaches the new data;
 // its FILENAME stays.
 void TForm1::ImportThisFilefromLANG1Click() {
-    if (commandRunning_)
+    if (commandRunning_ || refuseContainerImport())
         return;
     const int row = SG->row();
     const GridFilenames listed(*SG);

@@ -64,10 +64,22 @@ void TForm1::SG1ContextPopup(const QPoint& globalPos) {
     const bool inResS = SG->cell(tarnwick::colOffset, row).starts_with('r');
     ExtractThisFileResS1->setVisible(inResS);
     // A row of a file read through its model is extracted from its entry wherever its data lies.
-    ExtractThisFile1->setVisible(!inResS || assetsModel);
+    ExtractThisFile1->setVisible(!inResS || assetsModel || rowOfModelPart(row));
     ImportThisFilefromLANG1->setVisible(!inResS);
     ImportThisFile1->setVisible(!inResS && rowHoldsTexture(row));
     PopupMenu1->popup(globalPos);
+}
+
+// Whether the row belongs to a container part read through its model.
+bool TForm1::rowOfModelPart(int row) const {
+    try {
+        return tarnwick::partEntryOfRow(
+                   assetsStream, listing,
+                   tarnwick::parseCellInteger(SG->cell(tarnwick::colNumber, row)))
+            .has_value();
+    } catch (const std::exception&) {
+        return false;
+    }
 }
 
 // An empty or unreadable TYPE cell is simply not a texture.

@@ -5,7 +5,7 @@
 
 #include "assets/AssetsErrors.h"
 #include "assets/AssetsTable.h"
-#include "assets/ModelRows.h"
+#include "assets/ContainerListing.h"
 
 #include <QApplication>
 #include <QDir>
@@ -42,7 +42,8 @@ void TForm1::Button1Click() {
     if (commandRunning_)
         return;
     const std::optional<QString> chosen =
-        dialogs.openFile(this, "Select assets-file", {"*.assets", "*.*"});
+        dialogs.openFile(this, "Select assets-file",
+                         {"*.assets", "*.bundle", "*.unity3d", "*.data", "*.unityweb", "*.*"});
     if (!chosen)
         return;
     const QString fileName = QDir::toNativeSeparators(*chosen);
@@ -80,36 +81,43 @@ void TForm1::ClearTable() {
     SG->setFixedRows(1);
 }
 
-// Header values, log line and rows of the loaded file. Returns the report of damage, empty when
-// there is none. A file that is no serialized file is not kept: the labels stay without values.
+// Header values, log lines and rows of the loaded file or of the serialized files inside the loaded
+// container. Returns the report of damage, empty when there is none. A file that is neither a
+// serialized file nor a container that could be opened is not kept: the labels stay without
+// values.
 TForm1::OpenReport TForm1::listAssetsFile(const QString& fileName) {
     const std::string logName = fileName.toStdString();
-    const tarnwick::TableLocation table = tarnwick::locateObjects(assetsStream);
-    if (!table.serialized) {
+    listing = tarnwick::openListing(assetsStream);
+    if (!listing.opened) {
+        const std::string reason = tarnwick::listingProblems(listing).front();
         forgetOpenedFile();
-        addLogLine(tarnwick::problemLogLine(logName, table.problems.front()));
-        return {fileName + ": " + textOf(table.problems.front()), {}};
+        addLogLine(tarnwick::problemLogLine(logName, reason));
+        return {fileName + ": " + textOf(reason), {}};
     }
+    const tarnwick::TableLocation table = tarnwick::leadingTable(listing);
     formatVersion = table.header.formatVersion;
     dataOffset = table.header.dataOffset;
     targetPlatform = table.header.targetPlatform;
-    assetsModel = table.model;
-    const std::array<std::string, 4> info = tarnwick::fileInfoTexts(table);
+    // A container's parts each have their own model; its rows reach them through the listing.
+    assetsModel = listing.isContainer() ? nullptr : table.model;
+    const std::array<std::string, 4> info = tarnwick::listingInfoTexts(listing);
     versionCaption = info[2];
     setLabel(Label2, textOf(info[0]));
     setLabel(Label3, textOf(info[1]));
     setLabel(Label4, textOf(info[2]));
-    addLogLine(tarnwick::openLogLine(logName, table.objectCount));
+    for (const std::string& line : tarnwick::listingLogLines(listing, logName))
+        addLogLine(line);
     setLabel(Label5, textOf(info[3]));
-    for (const std::string& problem : table.problems)
+    const std::vector<std::string> problems = tarnwick::listingProblems(listing);
+    for (const std::string& problem : problems)
         addLogLine(tarnwick::problemLogLine(logName, problem));
 
-    const EntryFailures failures = fillList(table, logName);
+    const EntryFailures failures = fillList(logName);
     const bool damaged =
-        !table.problems.empty() || failures.outsideFile > 0 || failures.count > loggedEntryFailures;
+        !problems.empty() || failures.outsideFile > 0 || failures.count > loggedEntryFailures;
     if (!damaged)
         return {};
-    return {problemReport(fileName, table.problems, failures), failures.lines.join('\n')};
+    return {problemReport(fileName, problems, failures), failures.lines.join('\n')};
 }
 
 // The whole file into assetsStream. A file that cannot be read leaves no file opened; the result
@@ -133,6 +141,7 @@ QString TForm1::loadAssetsFile(const QString& fileName) {
 void TForm1::forgetOpenedFile() {
     assetsStream.clear();
     assetsStream.shrink_to_fit();
+    listing = {};
     formatVersion = 0;
     dataOffset = 0;
     versionCaption = "Version: ";
@@ -150,9 +159,8 @@ void TForm1::forgetOpenedFile() {
 // One row per readable entry, in entry order. An entry that fails is logged and leaves its row
 // empty; the others are listed all the same. The first failures go to the log, every one to the
 // result. The bar reads full once every entry is listed.
-TForm1::EntryFailures TForm1::fillList(const tarnwick::TableLocation& table,
-                                       const std::string& logName) {
-    const int32_t count = table.readableCount;
+TForm1::EntryFailures TForm1::fillList(const std::string& logName) {
+    const int32_t count = listing.rowCount;
     // An empty range would make the bar a busy indicator; it stays empty instead.
     PB->setRange(0, std::max(count - 1, 1));
     PB->setValue(0);
@@ -172,7 +180,7 @@ TForm1::EntryFailures TForm1::fillList(const tarnwick::TableLocation& table,
         SG->setRowCount(i + 1);
         try {
             const tarnwick::ObjectRow row =
-                tarnwick::buildListedRow(assetsStream, table, i, assetsBaseName);
+                tarnwick::buildImageRow(assetsStream, listing, i, assetsBaseName);
             if (!row.objectInFile)
                 ++failures.outsideFile;
             writeEntryRow(i, row.cells);

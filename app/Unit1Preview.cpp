@@ -148,13 +148,22 @@ void TForm1::SGClick() {
 }
 
 // A row of a file read through its model is converted from its entry, its pixels from the object
-// or its companion; any other row from its OFFSET and SIZE cells.
+// or its companion; so is the row of a container part read through its model, its companion being
+// the container's node. Any other row from its OFFSET and SIZE cells.
 void TForm1::convertRowForPreview(int row, int32_t size) {
     if (assetsModel) {
         tarnwick::DiskCompanions companions(disk, assetsFileName);
         previewConversion = tarnwick::modelTextureFile(
             assetsStream, *assetsModel,
             tarnwick::parseCellInteger(SG->cell(tarnwick::colNumber, row)), companions);
+        return;
+    }
+    const std::optional<tarnwick::PartEntry> part = tarnwick::partEntryOfRow(
+        assetsStream, listing, tarnwick::parseCellInteger(SG->cell(tarnwick::colNumber, row)));
+    if (part) {
+        tarnwick::BundleCompanions nodes(assetsStream, listing);
+        previewConversion =
+            tarnwick::modelTextureFile(part->bytes, *part->model, part->entry, nodes);
         return;
     }
     const std::span<const uint8_t> object = textureOfRow(*SG, row, size, assetsStream);

@@ -65,6 +65,9 @@ StreamedRange streamedFromTree(const ObjectFields& fields, const std::string& pr
                                const char* sizeField) {
     StreamedRange range;
     range.path = fields.text(prefix + pathField).value_or("");
+    // Bundles store the path with its terminating zero.
+    while (!range.path.empty() && range.path.back() == '\0')
+        range.path.pop_back();
     range.offset = static_cast<uint64_t>(fields.integer(prefix + offsetField).value_or(0));
     range.size = static_cast<uint64_t>(fields.integer(prefix + sizeField).value_or(0));
     return range;

@@ -1,6 +1,7 @@
 #include "cli/ExportCommands.h"
 
 #include "assets/AssetsErrors.h"
+#include "assets/BundleCompanions.h"
 #include "assets/CellParsers.h"
 #include "assets/FileSystem.h"
 #include "assets/ObjectRow.h"
@@ -10,6 +11,7 @@
 #include "cli/Progress.h"
 #include "export/Extraction.h"
 #include "export/FileList.h"
+#include "export/ListedExtraction.h"
 #include "export/TextureFiles.h"
 
 #include <cstdint>
@@ -109,7 +111,11 @@ bool extractFile(const std::string& path, const ExportArguments& arguments, cons
     const ExtractionOptions options{.convertTexToDds = !arguments.noConvert,
                                     .texToDdsTestVersion = !arguments.legacy,
                                     .fontFix = !arguments.noFontFix};
-    DiskCompanions companions(disk, path);
+    DiskCompanions diskCompanions(disk, path);
+    BundleCompanions bundleCompanions(opened.image, opened.listing);
+    CompanionSource& companions = opened.listing.isContainer()
+                                      ? static_cast<CompanionSource&>(bundleCompanions)
+                                      : diskCompanions;
     const ExtractionContext context{
         opened.image,
         opened.versionCaption,
@@ -119,13 +125,19 @@ bool extractFile(const std::string& path, const ExportArguments& arguments, cons
         argb4444OrderFor(opened.table.header.targetPlatform),
         opened.table.model.get(),
         &companions};
+    const auto extractEach = [&](const std::vector<RowTexts>& chosen, auto extract) {
+        for (const RowTexts& row : chosen) {
+            const RowExtraction each = rowExtraction(context, opened.listing, row, &companions);
+            extract(each.context, std::span(&each.row, 1));
+        }
+    };
     if (choice.picksSome()) {
-        extractRows(context, pickRows(rows, choice));
+        extractEach(pickRows(rows, choice), &extractRows);
     } else {
         std::vector<RowTexts> all;
         for (const RowCells& cells : rows)
             all.push_back(rowTextsOf(cells));
-        extractAll(context, all);
+        extractEach(all, &extractAll);
     }
     return !opened.damaged;
 }
@@ -196,7 +208,12 @@ int runExtractResS(std::span<const std::string_view> args, CliStreams streams) {
                 OutputFolder{appFolderOf(arguments), opened.assetsBaseName}, disk,
                 printingSink(streams)};
             const RowTexts row = rowTextsOf(rowOfEntry(rows, entries.front()));
-            if (opened.table.model) {
+            if (opened.listing.isContainer()) {
+                BundleCompanions companions(opened.image, opened.listing);
+                const ExtractionContext whole{opened.image, opened.versionCaption, {}, target};
+                const RowExtraction each = rowExtraction(whole, opened.listing, row, &companions);
+                extractStreamedRow(each.context, each.row);
+            } else if (opened.table.model) {
                 DiskCompanions companions(disk, path);
                 extractStreamedRow({opened.image,
                                     opened.versionCaption,
@@ -231,7 +248,7 @@ int runFileList(std::span<const std::string_view> args, CliStreams streams) {
         RealFileSystem disk;
         OpenedAssets opened = openAssets(disk, arguments.files.front(), streams.err);
         // The list always has at least one row; an empty table leaves it empty.
-        std::vector<std::string> filenames(opened.table.readableCount > 0 ? 0 : 1);
+        std::vector<std::string> filenames(opened.listing.rowCount > 0 ? 0 : 1);
         forEachRow(opened, streams.err,
                    [&](const RowCells& cells) { filenames.emplace_back(cells.cell(colFilename)); });
         streams.out << saveFileList(disk, opened.path, filenames) << '\n';

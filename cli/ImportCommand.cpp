@@ -191,6 +191,10 @@ int importAndSave(const ImportArguments& args, CliStreams streams) {
         return exitFailed;
     }
     OpenedAssets opened = openAssets(disk, args.file, streams.err);
+    if (opened.listing.isContainer()) {
+        streams.err << containerImportMessage << '\n';
+        return exitFailed;
+    }
     std::vector<RowCells> rows = allRows(opened, streams.err);
     const OutputFolder folder{args.out ? *args.out : programFolder(), opened.assetsBaseName};
     ImportSession session{disk, std::move(opened), std::move(rows), folder};

@@ -11,6 +11,9 @@ namespace tarnwick::cli {
 bool looksLikeAssetsFile(std::string_view fileName) {
     if (fileName.ends_with(".assets") || fileName == "mainData")
         return true;
+    for (std::string_view packed : {".bundle", ".unity3d", ".data", ".unityweb"})
+        if (fileName.ends_with(packed))
+            return true;
     if (!fileName.starts_with("level") || fileName.size() == 5)
         return false;
     return std::all_of(fileName.begin() + 5, fileName.end(),

@@ -12,7 +12,8 @@ namespace tarnwick::cli {
 // for a name that does not exist.
 std::vector<std::string> expandInputFiles(std::span<const std::string_view> names);
 
-// True for the file names Unity gives its serialized asset files.
+// True for the file names Unity gives its serialized asset files and its bundles and packed
+// WebGL data (.bundle, .unity3d, .data, .unityweb).
 bool looksLikeAssetsFile(std::string_view fileName);
 
 } // namespace tarnwick::cli

@@ -81,10 +81,11 @@ int runInfo(std::span<const std::string_view> args, CliStreams streams) {
                 if (!first)
                     streams.out << '\n';
                 first = false;
-                for (const std::string& text : fileInfoTexts(opened.table))
+                for (const std::string& text : listingInfoTexts(opened.listing))
                     streams.out << text << '\n';
-                if (opened.table.serialized)
-                    streams.out << openLogLine(opened.path, opened.table.objectCount) << '\n';
+                if (opened.listing.opened)
+                    for (const std::string& line : listingLogLines(opened.listing, opened.path))
+                        streams.out << line << '\n';
                 return !opened.damaged;
             });
         });
@@ -96,7 +97,10 @@ int runList(std::span<const std::string_view> args, CliStreams streams) {
             RowWriter writer(streams.out, parsed.format, files.size() > 1);
             const int status = forEachFile(files, streams, [&](OpenedAssets& opened) {
                 writer.beginFile(opened.path);
-                forEachRow(opened, streams.err, [&](const RowCells& cells) { writer.row(cells); });
+                forEachListedRow(opened, streams.err,
+                                 [&](const RowCells& cells, std::string_view innerFile) {
+                                     writer.row(cells, innerFile);
+                                 });
                 writer.endFile();
                 return !opened.damaged;
             });

@@ -10,30 +10,37 @@ OpenedAssets openAssets(FileSystem& disk, const std::string& path, std::ostream&
     OpenedAssets opened;
     opened.path = path;
     opened.image = disk.readFile(path);
-    opened.table = locateObjects(opened.image);
-    for (const std::string& problem : opened.table.problems)
+    opened.listing = openListing(opened.image);
+    opened.table = leadingTable(opened.listing);
+    const std::vector<std::string> problems = listingProblems(opened.listing);
+    for (const std::string& problem : problems)
         err << problemLogLine(path, problem) << '\n';
-    opened.damaged = !opened.table.problems.empty();
+    opened.damaged = !problems.empty() || !opened.listing.opened;
     opened.versionCaption = fileInfoTexts(opened.table)[2];
     opened.assetsBaseName = assetsBaseNameOf(path);
     return opened;
 }
 
-void forEachRow(OpenedAssets& opened, std::ostream& err,
-                const std::function<void(const RowCells&)>& each) {
-    for (int32_t i = 1; i <= opened.table.readableCount; ++i) {
-        const ObjectRow row = buildListedRow(opened.image, opened.table, i, opened.assetsBaseName);
+void forEachListedRow(OpenedAssets& opened, std::ostream& err,
+                      const std::function<void(const RowCells&, std::string_view)>& each) {
+    for (int32_t i = 1; i <= opened.listing.rowCount; ++i) {
+        const ObjectRow row = buildImageRow(opened.image, opened.listing, i, opened.assetsBaseName);
         if (!row.problem.empty()) {
             err << entryErrorLogLine(i) << '\n' << problemLogLine(opened.path, row.problem) << '\n';
             opened.damaged = true;
         }
-        each(row.cells);
+        each(row.cells, innerFileOfRow(opened.listing, i));
     }
+}
+
+void forEachRow(OpenedAssets& opened, std::ostream& err,
+                const std::function<void(const RowCells&)>& each) {
+    forEachListedRow(opened, err, [&](const RowCells& cells, std::string_view) { each(cells); });
 }
 
 std::vector<RowCells> allRows(OpenedAssets& opened, std::ostream& err) {
     std::vector<RowCells> rows;
-    rows.reserve(static_cast<std::size_t>(opened.table.readableCount));
+    rows.reserve(static_cast<std::size_t>(opened.listing.rowCount));
     forEachRow(opened, err, [&](const RowCells& cells) { rows.push_back(cells); });
     return rows;
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "assets/AssetsTable.h"
+#include "assets/ContainerListing.h"
 #include "assets/FileSystem.h"
 #include "assets/ObjectRow.h"
 
@@ -14,12 +15,14 @@
 
 namespace tarnwick::cli {
 
-// An assets file opened as the window opens it: the image, the located table and the texts the
-// File Info box shows. Damage is reported on `err` as the window logs it.
+// An assets file or container opened as the window opens it: the image, the located parts, the
+// table standing for the file and the texts the File Info box shows. Damage is reported on `err`
+// as the window logs it.
 struct OpenedAssets {
     std::string path;
     std::vector<uint8_t> image;
-    TableLocation table;
+    ListedImage listing;
+    TableLocation table;        // the first part's; not serialized when there is none
     std::string versionCaption; // "Version: ..." as Label4 shows it
     std::string assetsBaseName;
     bool damaged = false;
@@ -32,6 +35,10 @@ OpenedAssets openAssets(FileSystem& disk, const std::string& path, std::ostream&
 // `each`; an entry the classifier cannot read is reported ("N->ERROR" and why) and marks damage.
 void forEachRow(OpenedAssets& opened, std::ostream& err,
                 const std::function<void(const RowCells&)>& each);
+
+// The same, naming with each row the inner file it comes from (empty for a plain file).
+void forEachListedRow(OpenedAssets& opened, std::ostream& err,
+                      const std::function<void(const RowCells&, std::string_view)>& each);
 
 // Every row, row i - 1 being entry i.
 std::vector<RowCells> allRows(OpenedAssets& opened, std::ostream& err);

@@ -81,7 +81,7 @@ void RowWriter::beginFile(std::string_view path) {
     firstFile_ = false;
 }
 
-void RowWriter::row(const RowCells& cells) {
+void RowWriter::row(const RowCells& cells, std::string_view innerFile) {
     switch (format_) {
     case ListFormat::Tabs:
         if (severalFiles_)
@@ -101,6 +101,8 @@ void RowWriter::row(const RowCells& cells) {
         for (int column = 0; column < shownColumns; ++column)
             out_ << (column ? ", " : "") << jsonString(columnHeaders[column]) << ": "
                  << jsonString(cells.cell(column));
+        if (!innerFile.empty())
+            out_ << ", \"inner\": " << jsonString(innerFile);
         out_ << "}";
         firstRow_ = false;
         return;

@@ -15,7 +15,8 @@ class RowWriter {
   public:
     RowWriter(std::ostream& out, ListFormat format, bool severalFiles);
     void beginFile(std::string_view path);
-    void row(const RowCells& cells);
+    // `innerFile` names the serialized file inside a container the row comes from; JSON adds it.
+    void row(const RowCells& cells, std::string_view innerFile = {});
     void endFile();
     void finish();
 

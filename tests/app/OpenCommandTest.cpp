@@ -76,7 +76,8 @@ class OpenCommandTest : public QObject {
         window.form.Button1->click();
         QCOMPARE(window.dialogs.openQuestions.size(), std::size_t(1));
         QCOMPARE(window.dialogs.openQuestions[0].title, QString("Select assets-file"));
-        QCOMPARE(window.dialogs.openQuestions[0].filters, (QStringList{"*.assets", "*.*"}));
+        QCOMPARE(window.dialogs.openQuestions[0].filters,
+                 (QStringList{"*.assets", "*.bundle", "*.unity3d", "*.data", "*.unityweb", "*.*"}));
         QVERIFY(!window.form.SG->isEnabled());
         QVERIFY(!window.form.Button2->isEnabled());
         QCOMPARE(window.form.Label1->text(), QString("Opened File: <none>"));
@@ -329,35 +330,38 @@ class OpenCommandTest : public QObject {
         QVERIFY(details[5999].startsWith("junk.assets: entry 3000: object data at offset"));
     }
 
-    // Files that are no serialized files: the box and the log say so with the reason, the labels
-    // are left without values and the list empty, also after a file that was listed.
+    // Files that are no serialized files, and a bundle too short for its header: the box and the
+    // log say so with the reason, the labels are left without values and the list empty, also
+    // after a file that was listed.
     void notASerializedFile_data() {
         QTest::addColumn<QByteArray>("bytes");
-        QTest::addColumn<QString>("reason");
+        QTest::addColumn<QString>("message");
+        const QString notSerialized = "not a Unity serialized file: ";
         const QByteArray png("\x89PNG\r\n\x1A\n\0\0\0\x0DIHDR\0\0\0\x10\0\0\0\x10\x08\x06\0\0\0",
                              29);
-        QTest::newRow("png") << png << "its header gives a negative metadata size (-1991225785)";
+        QTest::newRow("png") << png
+                             << notSerialized +
+                                    "its header gives a negative metadata size (-1991225785)";
         QTest::newRow(".resS of zeros")
             << QByteArray(4096, '\0')
-            << "its format version 0 is not one that Unity writes (1 to 99)";
+            << notSerialized + "its format version 0 is not one that Unity writes (1 to 99)";
         QTest::newRow("bundle")
             << QByteArray("UnityFS\0\0\0\0\x06"
                           "5.x.x\0"
                           "2018.4.16f1\0",
                           30)
-            << "it is a Unity bundle (\"UnityFS\"), a container of serialized files";
+            << "read of 4 bytes at position 30 passes the end of the data (30 bytes)";
     }
 
     void notASerializedFile() {
         QFETCH(QByteArray, bytes);
-        QFETCH(QString, reason);
+        QFETCH(QString, message);
         WindowUnderTest window;
         TForm1& form = window.form;
         window.open(window.write("good.assets", manyObjects(3).bytes));
         const QString path =
             window.write("other.bin", std::vector<uint8_t>(bytes.begin(), bytes.end()));
         window.open(path);
-        const QString message = "not a Unity serialized file: " + reason;
         QCOMPARE(window.dialogs.errors,
                  QStringList{QDir::toNativeSeparators(path) + ": " + message});
         QCOMPARE(window.log().last(), "other.bin: " + message);

@@ -109,15 +109,6 @@ TEST_F(CliTest, NotASerializedFileIsNamedWithTheReason) {
               "texture.resS: not a Unity serialized file: its format version 0 is not one "
               "that Unity writes (1 to 99)\n");
     EXPECT_EQ(result.out, "File Size:\nBIAS:\nVersion: \nFiles: \n");
-
-    const std::string bundle =
-        std::string(TARNWICK_REALFILES) + "/modern/bundles/unity2018.4_lzma_skin";
-    result = run("list " + bundle);
-    EXPECT_EQ(result.status, 1);
-    EXPECT_NE(result.err.find("not a Unity serialized file: it is a Unity bundle (\"UnityFS\")"),
-              std::string::npos)
-        << result.err;
-    EXPECT_EQ(result.out, "№\tFILENAME\tOFFSET\tSIZE\tTYPE\tINFO\tMAGIC\n");
 }
 
 TEST_F(CliTest, SeveralFilesAndAFolderInCsvAndJson) {

@@ -1,0 +1,254 @@
+#include "assets/ContainerListing.h"
+
+#include "assets/ModelRows.h"
+#include "assets/containers/ContainerReader.h"
+#include "assets/containers/ContainerTypes.h"
+
+#include <algorithm>
+#include <cctype>
+#include <deque>
+#include <exception>
+#include <limits>
+
+namespace tarnwick {
+
+static_assert(ContainerKind{} == ContainerKind::NotAContainer && Compression{} == Compression::None,
+              "a value-initialised listing must be a plain, uncompressed file");
+
+namespace {
+
+// A container inside a container is unpacked; one deeper is kept as data.
+constexpr int deepestNesting = 1;
+
+// Cells hold 32-bit numbers, so no row may address a byte beyond them.
+constexpr std::size_t largestCellPosition = std::numeric_limits<int32_t>::max();
+
+// An inner file whose bytes go into the image, with the container that holds them.
+struct Leaf {
+    std::string name;
+    std::span<const uint8_t> bytes;
+    uint32_t flags = 0;
+    bool flagged = false; // the container marks serialized files (UnityFS)
+};
+
+bool endsWith(std::string_view text, std::string_view tail) {
+    return text.size() >= tail.size() && text.substr(text.size() - tail.size()) == tail;
+}
+
+// Unpacks `container`'s readable files into `leaves`; the nested containers opened on the way are
+// kept alive in `opened`.
+void collectLeaves(const Container& container, const std::string& prefix, int depth,
+                   std::deque<Container>& opened, std::vector<Leaf>& leaves, ListedImage& listing) {
+    for (const std::string& problem : container.problems)
+        listing.problems.push_back(prefix + problem);
+    for (const InnerFile& file : container.files) {
+        ++listing.innerFileCount;
+        if (!file.readable())
+            continue;
+        const std::span<const uint8_t> bytes = container.bytes(file);
+        const std::string name = prefix + file.name;
+        if (depth < deepestNesting && detectContainer(bytes).kind != ContainerKind::NotAContainer) {
+            try {
+                opened.push_back(openContainer(bytes));
+                collectLeaves(opened.back(), name + "/", depth + 1, opened, leaves, listing);
+                continue;
+            } catch (const std::exception& error) {
+                listing.problems.push_back(name + ": " + error.what());
+            }
+        }
+        leaves.push_back({name, bytes, file.flags, container.kind == ContainerKind::UnityFS});
+    }
+}
+
+// Whether a leaf is a serialized file: by its node flag where the container keeps one, else by
+// its header; data files (.resS, .resource) never are.
+bool isSerializedLeaf(const Leaf& leaf, const TableLocation& table) {
+    if (leaf.flagged)
+        return (leaf.flags & serializedFileNodeFlag) != 0;
+    return table.serialized && !endsWith(leaf.name, ".resS") && !endsWith(leaf.name, ".resource");
+}
+
+// Lays the leaves end to end into the new image and locates the serialized ones.
+void buildImage(const std::vector<Leaf>& leaves, std::vector<uint8_t>& image,
+                ListedImage& listing) {
+    std::size_t total = 0;
+    for (const Leaf& leaf : leaves)
+        total += leaf.bytes.size();
+    std::vector<uint8_t> joined;
+    joined.reserve(total);
+    for (const Leaf& leaf : leaves) {
+        listing.nodes.push_back({leaf.name, joined.size(), leaf.bytes.size()});
+        joined.insert(joined.end(), leaf.bytes.begin(), leaf.bytes.end());
+    }
+    image = std::move(joined);
+    for (std::size_t i = 0; i < leaves.size(); ++i) {
+        const ImageNode& node = listing.nodes[i];
+        if (leaves[i].flagged && (leaves[i].flags & serializedFileNodeFlag) == 0)
+            continue;
+        const std::span<const uint8_t> bytes(image.data() + node.offset, node.size);
+        TableLocation table = locateObjects(bytes);
+        if (!isSerializedLeaf(leaves[i], table))
+            continue;
+        if (node.offset + node.size > largestCellPosition) {
+            listing.problems.push_back(node.name +
+                                       ": lies beyond the first 2 GB of unpacked data; not listed");
+            continue;
+        }
+        listing.parts.push_back({node.name, node.offset, node.size, std::move(table), 1});
+    }
+}
+
+ListedImage openContainerListing(std::vector<uint8_t>& image, ContainerKind kind) {
+    ListedImage listing;
+    listing.kind = kind;
+    listing.fileSize = image.size();
+    std::deque<Container> opened; // nested containers stay at their address as more are added
+    try {
+        opened.push_back(openContainer(image));
+    } catch (const std::exception& error) {
+        listing.opened = false;
+        listing.problems.push_back(error.what());
+        return listing;
+    }
+    listing.compression = opened.front().compression;
+    std::vector<Leaf> leaves;
+    collectLeaves(opened.front(), "", 0, opened, leaves, listing);
+    buildImage(leaves, image, listing);
+    return listing;
+}
+
+void addShifted(RowCells& cells, std::string_view text, std::size_t shift) {
+    if (text.empty() || std::isdigit(static_cast<unsigned char>(text.front())) == 0)
+        cells.add(text);
+    else
+        cells.addNumber(std::stoll(std::string(text)) + static_cast<int64_t>(shift));
+    cells.endCell();
+}
+
+std::string folderName(std::string_view name) {
+    std::string folder(name);
+    std::replace(folder.begin(), folder.end(), ':', '_');
+    return folder;
+}
+
+// The part's row as the list shows it within the container.
+RowCells placedRow(const RowCells& own, const ListedPart& part, int32_t row,
+                   std::string_view baseName) {
+    RowCells cells;
+    cells.addNumber(row);
+    cells.endCell();
+    const std::string_view path = own.cell(colFilename);
+    const std::size_t cut = std::min(baseName.size() + 1, path.size());
+    cells.add(path.substr(0, cut));
+    cells.add(folderName(part.name));
+    cells.add('/');
+    cells.add(path.substr(cut));
+    cells.endCell();
+    addShifted(cells, own.cell(colOffset), part.offset);
+    cells.append(own.cell(colSize));
+    cells.append(own.cell(colType));
+    addShifted(cells, own.cell(colInfo), part.offset);
+    cells.append(own.cell(colMagic));
+    return cells;
+}
+
+} // namespace
+
+ListedImage openListing(std::vector<uint8_t>& image) {
+    const ContainerKind kind = detectContainer(image).kind;
+    if (kind != ContainerKind::NotAContainer) {
+        ListedImage listing = openContainerListing(image, kind);
+        for (ListedPart& part : listing.parts) {
+            part.firstRow = listing.rowCount + 1;
+            listing.rowCount += part.table.readableCount;
+        }
+        return listing;
+    }
+    ListedImage listing;
+    listing.fileSize = image.size();
+    TableLocation table = locateObjects(image);
+    listing.opened = table.serialized;
+    listing.rowCount = table.serialized ? table.readableCount : 0;
+    listing.parts.push_back({"", 0, image.size(), std::move(table), 1});
+    return listing;
+}
+
+const ListedPart& partOfRow(const ListedImage& listing, int32_t row) {
+    const auto after = std::upper_bound(
+        listing.parts.begin(), listing.parts.end(), row,
+        [](int32_t value, const ListedPart& part) { return value < part.firstRow; });
+    return *std::prev(after);
+}
+
+ObjectRow buildImageRow(std::span<const uint8_t> image, const ListedImage& listing, int32_t row,
+                        std::string_view assetsBaseName) {
+    if (!listing.isContainer())
+        return buildListedRow(image, listing.parts.front().table, row, assetsBaseName);
+    const ListedPart& part = partOfRow(listing, row);
+    ObjectRow built = buildListedRow(image.subspan(part.offset, part.size), part.table,
+                                     row - part.firstRow + 1, assetsBaseName);
+    built.cells = placedRow(built.cells, part, row, assetsBaseName);
+    if (!built.problem.empty())
+        built.problem = part.name + ": " + built.problem;
+    return built;
+}
+
+std::optional<PartEntry> partEntryOfRow(std::span<const uint8_t> image, const ListedImage& listing,
+                                        int32_t row) {
+    if (!listing.isContainer() || row < 1 || row > listing.rowCount)
+        return std::nullopt;
+    const ListedPart& part = partOfRow(listing, row);
+    if (!part.table.model)
+        return std::nullopt;
+    return PartEntry{image.subspan(part.offset, part.size), part.table.model.get(),
+                     row - part.firstRow + 1};
+}
+
+std::string_view innerFileOfRow(const ListedImage& listing, int32_t row) {
+    if (!listing.isContainer())
+        return {};
+    return partOfRow(listing, row).name;
+}
+
+std::vector<std::string> listingProblems(const ListedImage& listing) {
+    if (!listing.isContainer())
+        return listing.parts.front().table.problems;
+    std::vector<std::string> problems = listing.problems;
+    for (const ListedPart& part : listing.parts)
+        for (const std::string& problem : part.table.problems)
+            problems.push_back(part.name + ": " + problem);
+    return problems;
+}
+
+TableLocation leadingTable(const ListedImage& listing) {
+    if (!listing.parts.empty())
+        return listing.parts.front().table;
+    TableLocation none;
+    none.serialized = false;
+    return none;
+}
+
+std::array<std::string, 4> listingInfoTexts(const ListedImage& listing) {
+    std::array<std::string, 4> texts = fileInfoTexts(leadingTable(listing));
+    if (!listing.isContainer())
+        return texts;
+    texts[0] = "File Size: " + std::to_string(listing.fileSize) + " (" +
+               containerKindName(listing.kind) + ", " + compressionName(listing.compression) + ")";
+    texts[3] = "Files: " + std::to_string(listing.rowCount) + " in " +
+               std::to_string(listing.innerFileCount) + " inner files";
+    return texts;
+}
+
+std::vector<std::string> listingLogLines(const ListedImage& listing, std::string_view filePath) {
+    std::vector<std::string> lines;
+    if (!listing.isContainer()) {
+        lines.push_back(openLogLine(filePath, leadingTable(listing).objectCount));
+        return lines;
+    }
+    lines.push_back(openLogLine(filePath, listing.rowCount));
+    for (const ListedPart& part : listing.parts)
+        lines.push_back(part.name + " -> FILES=" + std::to_string(part.table.objectCount));
+    return lines;
+}
+
+} // namespace tarnwick

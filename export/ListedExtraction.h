@@ -1,0 +1,21 @@
+#pragma once
+
+#include "assets/ContainerListing.h"
+#include "export/Extraction.h"
+
+namespace tarnwick {
+
+// What one list row is extracted with.
+struct RowExtraction {
+    ExtractionContext context;
+    RowTexts row;
+};
+
+// The context and row that extract list row `row` of `listing`. A plain file's row keeps `whole`.
+// A container part read through its model is extracted from the part's own bytes and model, its
+// row numbered within the part and its streamed bytes read through `companions`; any other part's
+// row is read by its OFFSET and SIZE cells in the whole image.
+RowExtraction rowExtraction(const ExtractionContext& whole, const ListedImage& listing,
+                            const RowTexts& row, CompanionSource* companions);
+
+} // namespace tarnwick

@@ -1,0 +1,145 @@
+#include "ExportTestSupport.h"
+#include "fixtures/BundleBuilder.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+
+using namespace tarnwick;
+using namespace tarnwick::fixtures;
+using tarnwick::testing::CliRun;
+using tarnwick::testing::readAll;
+using tarnwick::testing::runCli;
+using tarnwick::testing::TempFolder;
+using tarnwick::testing::writeAll;
+using ::testing::HasSubstr;
+
+namespace {
+
+std::vector<PackedFile> innerFiles() {
+    return {{"CAB-aaa", smallSerializedFile("first"), serializedFileNodeFlag},
+            {"CAB-aaa.resS", noiseBytes(2000, 3), 0},
+            {"CAB-bbb", smallSerializedFile("second one"), serializedFileNodeFlag}};
+}
+
+struct PackedCase {
+    const char* name;
+    std::vector<uint8_t> (*build)();
+};
+
+const PackedCase packedCases[] = {
+    {"stored.bundle", [] { return buildUnityFs(innerFiles(), {.blocks = Compression::None}); }},
+    {"lzma.bundle",
+     [] { return buildUnityFs(innerFiles(), {.blocks = Compression::Lzma, .blockSize = 4096}); }},
+    {"lz4.bundle",
+     [] { return buildUnityFs(innerFiles(), {.blocks = Compression::Lz4, .blockSize = 1024}); }},
+    {"lz4hc.bundle", [] { return buildUnityFs(innerFiles(), {.blocks = Compression::Lz4HC}); }},
+    {"web.data", [] { return buildWebData(innerFiles(), Compression::Gzip); }},
+    {"player.unity3d", [] { return buildWebPlayer(innerFiles()); }},
+};
+
+class CliBundleTest : public ::testing::TestWithParam<PackedCase> {
+  protected:
+    CliRun run(const std::string& args) { return runCli(args, folder_.path()); }
+    TempFolder folder_;
+};
+
+// Extracting the container gives, under BASE/INNER/, the same files as extracting each inner file
+// on its own gives under its own name.
+TEST_P(CliBundleTest, ExtractsEveryInnerObjectAsItsOwnFileWould) {
+    const std::filesystem::path packed = folder_.path() / GetParam().name;
+    writeAll(packed, GetParam().build());
+    const CliRun listed = run("list " + packed.string());
+    EXPECT_EQ(listed.status, 0) << listed.err;
+    EXPECT_EQ(std::count(listed.out.begin(), listed.out.end(), '\n'), 5);
+
+    const CliRun extracted =
+        run("extract " + packed.string() + " --out " + (folder_.path() / "out").string());
+    ASSERT_EQ(extracted.status, 0) << extracted.err;
+    const std::string base = packed.stem().string();
+    for (const PackedFile& file : innerFiles()) {
+        if (file.flags == 0)
+            continue;
+        const std::filesystem::path alone = folder_.path() / (file.name + ".assets");
+        writeAll(alone, file.bytes);
+        ASSERT_EQ(
+            run("extract " + alone.string() + " --out " + (folder_.path() / "own").string()).status,
+            0);
+        int compared = 0;
+        for (const auto& entry :
+             std::filesystem::directory_iterator(folder_.path() / "own" / file.name)) {
+            const std::filesystem::path inBundle =
+                folder_.path() / "out" / base / file.name / entry.path().filename();
+            ASSERT_TRUE(std::filesystem::exists(inBundle)) << inBundle;
+            EXPECT_EQ(readAll(inBundle), readAll(entry.path())) << inBundle;
+            ++compared;
+        }
+        EXPECT_EQ(compared, 2);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(EachPacking, CliBundleTest, ::testing::ValuesIn(packedCases),
+                         [](const auto& info) {
+                             std::string name = info.param.name;
+                             std::replace(name.begin(), name.end(), '.', '_');
+                             return name;
+                         });
+
+TEST(CliBundle, InfoAndJsonNameTheContainerAndTheInnerFiles) {
+    TempFolder folder;
+    const std::filesystem::path packed = folder.path() / "game.bundle";
+    writeAll(packed, buildUnityFs(innerFiles(), {.blocks = Compression::Lz4}));
+    const CliRun info = runCli("info " + packed.string(), folder.path());
+    EXPECT_EQ(info.status, 0);
+    EXPECT_THAT(info.out, HasSubstr(" (UnityFS, LZ4)\n"));
+    EXPECT_THAT(info.out, HasSubstr("Files: 4 in 3 inner files\ngame.bundle -> FILES=4\n"
+                                    "CAB-aaa -> FILES=2\nCAB-bbb -> FILES=2\n"));
+    const CliRun json = runCli("list --json " + packed.string(), folder.path());
+    EXPECT_EQ(json.status, 0);
+    EXPECT_EQ(std::count(json.out.begin(), json.out.end(), '{') - 1, 4);
+    EXPECT_THAT(json.out, HasSubstr("\"inner\": \"CAB-bbb\"}"));
+}
+
+TEST(CliBundle, RealBundlesListAndExtractEveryObject) {
+    TempFolder folder;
+    struct Real {
+        const char* path;
+        int objects;
+    };
+    for (const Real real :
+         {Real{"unity2018.4_lzma_skin", 45}, Real{"unity2019.4_lz4hc_sprites.bundle", 9}}) {
+        const std::string path = std::string(TARNWICK_REALFILES) + "/modern/bundles/" + real.path;
+        const CliRun listed = runCli("list " + path, folder.path());
+        EXPECT_EQ(listed.status, 0) << listed.err;
+        EXPECT_EQ(std::count(listed.out.begin(), listed.out.end(), '\n'), real.objects + 1);
+        const CliRun extracted =
+            runCli("extract " + path + " --out " + folder.path().string(), folder.path());
+        EXPECT_EQ(extracted.status, 0) << extracted.err;
+        EXPECT_EQ(extracted.err, "");
+        const std::string lines = extracted.out;
+        std::size_t count = 0;
+        for (std::size_t at = lines.find("Extract:"); at != std::string::npos;
+             at = lines.find("Extract:", at + 1))
+            ++count;
+        EXPECT_EQ(count, static_cast<std::size_t>(real.objects));
+    }
+    // The ETC2 textures' pixels come from the bundle's .resS node.
+    EXPECT_TRUE(std::filesystem::exists(folder.path() / "unity2019.4_lz4hc_sprites" /
+                                        "CAB-0b7ed0cc59962b02206ff2aa1946878c" / "Kite.tex.pvr"));
+}
+
+TEST(CliBundle, ImportIntoABundleIsRefused) {
+    TempFolder folder;
+    const std::filesystem::path packed = folder.path() / "game.bundle";
+    writeAll(packed, buildUnityFs(innerFiles()));
+    const CliRun result = runCli("import " + packed.string() + " --raw 1 --save " +
+                                     (folder.path() / "new.assets").string(),
+                                 folder.path());
+    EXPECT_NE(result.status, 0);
+    EXPECT_THAT(result.err, HasSubstr("not supported"));
+    EXPECT_FALSE(std::filesystem::exists(folder.path() / "new.assets"));
+}
+
+} // namespace

@@ -1,0 +1,194 @@
+#include "assets/ContainerListing.h"
+#include "assets/BundleCompanions.h"
+#include "assets/CellParsers.h"
+#include "assets/ModelRows.h"
+#include "assets/ObjectRow.h"
+#include "assets/containers/ContainerTypes.h"
+#include "fixtures/BundleBuilder.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+using namespace tarnwick;
+using namespace tarnwick::fixtures;
+using ::testing::HasSubstr;
+
+namespace {
+
+// Two serialized files and a data node, as a bundle holds them.
+std::vector<PackedFile> innerFiles() {
+    return {{"CAB-aaa", smallSerializedFile("first"), serializedFileNodeFlag},
+            {"CAB-aaa.resS", noiseBytes(3000, 7), 0},
+            {"CAB-bbb", smallSerializedFile("second one"), serializedFileNodeFlag}};
+}
+
+std::string cellOf(const RowCells& cells, int column) {
+    return std::string(cells.cell(column));
+}
+
+std::vector<uint8_t> objectBytes(std::span<const uint8_t> image, const RowCells& cells) {
+    const auto offset = static_cast<std::size_t>(parseCellInteger(cells.cell(colOffset)));
+    const auto size = static_cast<std::size_t>(parseCellInteger(cells.cell(colSize)));
+    return {image.begin() + static_cast<std::ptrdiff_t>(offset),
+            image.begin() + static_cast<std::ptrdiff_t>(offset + size)};
+}
+
+struct ContainerCase {
+    const char* label;
+    std::function<std::vector<uint8_t>()> build;
+    ContainerKind kind;
+    Compression compression;
+    std::string prefix; // folder of a nested container before the inner names
+};
+
+void PrintTo(const ContainerCase& c, std::ostream* out) {
+    *out << c.label;
+}
+
+std::vector<uint8_t> unityFs(UnityFsOptions options) {
+    return buildUnityFs(innerFiles(), options);
+}
+
+const ContainerCase containerCases[] = {
+    {"UnityFS stored", [] { return unityFs({.blocks = Compression::None}); },
+     ContainerKind::UnityFS, Compression::None, ""},
+    {"UnityFS LZMA", [] { return unityFs({.blocks = Compression::Lzma, .blockSize = 4096}); },
+     ContainerKind::UnityFS, Compression::Lzma, ""},
+    {"UnityFS LZ4",
+     [] { return unityFs({.version = 7, .blocks = Compression::Lz4, .blockSize = 2048}); },
+     ContainerKind::UnityFS, Compression::Lz4, ""},
+    {"UnityFS LZ4HC info at end, aligned",
+     [] {
+         return unityFs({.version = 8,
+                         .blocks = Compression::Lz4HC,
+                         .blockSize = 1024,
+                         .infoAtEnd = true,
+                         .alignedData = true});
+     },
+     ContainerKind::UnityFS, Compression::Lz4HC, ""},
+    {"WebGL data", [] { return buildWebData(innerFiles()); }, ContainerKind::WebData,
+     Compression::None, ""},
+    {"WebGL data gzip", [] { return buildWebData(innerFiles(), Compression::Gzip); },
+     ContainerKind::WebData, Compression::Gzip, ""},
+    {"WebGL data brotli holding data.unity3d",
+     [] {
+         return buildWebData({{"data.unity3d", unityFs({}), 0}}, Compression::Brotli);
+     },
+     ContainerKind::WebData, Compression::Brotli, "data.unity3d/"},
+    {"UnityWeb", [] { return buildWebPlayer(innerFiles()); }, ContainerKind::UnityWeb,
+     Compression::Lzma, ""},
+    {"UnityRaw", [] { return buildWebPlayer(innerFiles(), {.compressed = false}); },
+     ContainerKind::UnityRaw, Compression::None, ""},
+};
+
+class ContainerListingTest : public ::testing::TestWithParam<ContainerCase> {};
+
+// Every row of the container addresses in the one image exactly the bytes the same row of the
+// inner file opened on its own addresses in that file.
+TEST_P(ContainerListingTest, ListsEveryInnerObjectOverOneImage) {
+    const ContainerCase& c = GetParam();
+    std::vector<uint8_t> image = c.build();
+    const ListedImage listing = openListing(image);
+    ASSERT_TRUE(listing.opened);
+    EXPECT_TRUE(listingProblems(listing).empty());
+    EXPECT_EQ(listing.kind, c.kind);
+    EXPECT_EQ(listing.compression, c.compression);
+    EXPECT_EQ(listing.innerFileCount, c.prefix.empty() ? 3u : 4u);
+    ASSERT_EQ(listing.parts.size(), 2u);
+    ASSERT_EQ(listing.rowCount, 4);
+    EXPECT_EQ(listingInfoTexts(listing)[3],
+              "Files: 4 in " + std::to_string(listing.innerFileCount) + " inner files");
+    EXPECT_THAT(listingInfoTexts(listing)[0],
+                HasSubstr(std::string("(") + containerKindName(c.kind) + ", " +
+                          compressionName(c.compression) + ")"));
+    EXPECT_EQ(listingLogLines(listing, "/x/game.bundle"),
+              (std::vector<std::string>{"game.bundle -> FILES=4", c.prefix + "CAB-aaa -> FILES=2",
+                                        c.prefix + "CAB-bbb -> FILES=2"}));
+
+    const std::vector<PackedFile> files = innerFiles();
+    int32_t row = 0;
+    for (const PackedFile& file : {files[0], files[2]}) {
+        std::vector<uint8_t> alone = file.bytes;
+        const ListedImage plain = openListing(alone);
+        for (int32_t entry = 1; entry <= plain.rowCount; ++entry) {
+            ++row;
+            const ObjectRow own = buildImageRow(alone, plain, entry, "game");
+            const ObjectRow listed = buildImageRow(image, listing, row, "game");
+            EXPECT_EQ(listed.problem, "");
+            EXPECT_EQ(cellOf(listed.cells, colNumber), std::to_string(row));
+            const std::string ownName = cellOf(own.cells, colFilename);
+            EXPECT_EQ(cellOf(listed.cells, colFilename),
+                      "game/" + c.prefix + file.name + "/" + ownName.substr(5));
+            EXPECT_EQ(objectBytes(image, listed.cells), objectBytes(alone, own.cells));
+            EXPECT_EQ(cellOf(listed.cells, colType), cellOf(own.cells, colType));
+            EXPECT_EQ(cellOf(listed.cells, colMagic), cellOf(own.cells, colMagic));
+            EXPECT_EQ(innerFileOfRow(listing, row), c.prefix + file.name);
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(EachContainer, ContainerListingTest, ::testing::ValuesIn(containerCases));
+
+TEST(ContainerListing, PlainFileStaysItsOwnImageWithTheRowsOfToday) {
+    const std::vector<uint8_t> original = smallSerializedFile("text");
+    std::vector<uint8_t> image = original;
+    const ListedImage listing = openListing(image);
+    EXPECT_EQ(image, original);
+    EXPECT_FALSE(listing.isContainer());
+    ASSERT_EQ(listing.rowCount, 2);
+    const TableLocation table = locateObjects(image);
+    for (int32_t row = 1; row <= 2; ++row)
+        EXPECT_EQ(std::string(buildImageRow(image, listing, row, "base").cells.cell(colFilename)),
+                  std::string(buildListedRow(image, table, row, "base").cells.cell(colFilename)));
+    EXPECT_EQ(listingInfoTexts(listing), fileInfoTexts(table));
+    EXPECT_EQ(listingLogLines(listing, "/a/level0"), std::vector<std::string>{"level0 -> FILES=2"});
+    EXPECT_EQ(innerFileOfRow(listing, 1), "");
+}
+
+TEST(ContainerListing, NeitherSerializedFileNorReadableContainerIsNotOpened) {
+    std::vector<uint8_t> junk(64, 0x41);
+    EXPECT_FALSE(openListing(junk).opened);
+    std::vector<uint8_t> header = unityFs({});
+    header.resize(12);
+    const ListedImage cut = openListing(header);
+    EXPECT_FALSE(cut.opened);
+    EXPECT_TRUE(cut.isContainer());
+    ASSERT_EQ(listingProblems(cut).size(), 1u);
+    EXPECT_EQ(cut.rowCount, 0);
+}
+
+// A bundle cut inside its last block: the damage is reported, the inner file before the cut is
+// still listed, the one after it is not.
+TEST(ContainerListing, TruncatedBundleListsTheInnerFilesBeforeTheCut) {
+    const UnityFsLayout layout = assembleUnityFs(
+        splitUnityFs(innerFiles(), {.blocks = Compression::Lz4HC, .blockSize = 512}));
+    std::vector<uint8_t> image = layout.bytes;
+    image.resize(layout.blockPositions.back() + 3);
+    const ListedImage listing = openListing(image);
+    ASSERT_TRUE(listing.opened);
+    EXPECT_FALSE(listingProblems(listing).empty());
+    ASSERT_EQ(listing.parts.size(), 1u);
+    EXPECT_EQ(listing.parts[0].name, "CAB-aaa");
+    EXPECT_EQ(listing.rowCount, 2);
+    EXPECT_EQ(buildImageRow(image, listing, 2, "b").problem, "");
+}
+
+// The texture node of the bundle serves the streamed bytes its stored path names.
+TEST(BundleCompanions, ReadsTheNodeTheStoredPathNamesByItsLastComponent) {
+    std::vector<uint8_t> image = unityFs({});
+    const ListedImage listing = openListing(image);
+    BundleCompanions companions(image, listing);
+    const std::vector<uint8_t> noise = noiseBytes(3000, 7);
+    EXPECT_EQ(companions.read({"archive:/CAB-aaa/CAB-aaa.resS", 100, 5}),
+              std::vector<uint8_t>(noise.begin() + 100, noise.begin() + 105));
+    EXPECT_EQ(companions.read({std::string("CAB-aaa.resS\0\0", 14), 0, 2}),
+              std::vector<uint8_t>(noise.begin(), noise.begin() + 2));
+    EXPECT_THROW(companions.read({"archive:/CAB-aaa/CAB-aaa.resS", 2998, 5}), DamagedFileError);
+    EXPECT_THROW(companions.read({"archive:/CAB-zzz/CAB-zzz.resS", 0, 1}), FileIoError);
+}
+
+} // namespace
