@@ -1,6 +1,7 @@
 #include "SeedWriter.h"
 #include "fuzz/FuzzInput.h"
 
+#include "fixtures/ClassTrees.h"
 #include "fixtures/SerializedBuilder.h"
 
 namespace tarnwick::fuzz {
@@ -9,67 +10,32 @@ namespace {
 
 using namespace tarnwick::fixtures;
 
-const char* const textTree = R"(TextAsset:Base
- string:m_Name:a
- string:m_Script:a
-)";
-
-const char* const textureTree = R"(Texture2D:Base
- string:m_Name:a
- int:m_Width
- int:m_Height
- int:m_TextureFormat
- TypelessData:image data:a
- StreamingInfo:m_StreamData
-  UInt64:offset
-  unsigned int:size
-  string:path:a
-)";
-
-const char* const clipTree = R"(AudioClip:Base
- string:m_Name:a
- int:m_LoadType
- int:m_Channels
- int:m_Frequency
- int:m_BitsPerSample
- float:m_Length
- bool:m_IsTrackerFormat
- bool:m_Ambisonic:a
- int:m_SubsoundIndex
- bool:m_PreloadAudioData
- bool:m_LoadInBackground
- bool:m_Legacy3D:a
- StreamedResource:m_Resource
-  string:m_Source:a
-  FileSize:m_Offset
-  FileSize:m_Size
- int:m_CompressionFormat
-)";
-
 std::vector<uint8_t> text() {
-    return objectBytesOf(typeTreeOf(textTree),
+    return objectBytesOf(typeTreeOf(textAssetTree),
                          {{"m_Name", std::string("Lines")}, {"m_Script", std::string("GAME")}});
 }
 std::vector<uint8_t> texture() {
-    return objectBytesOf(typeTreeOf(textureTree), {{"m_Name", std::string("Logo")},
-                                                   {"m_Width", int64_t{4}},
-                                                   {"m_TextureFormat", int64_t{12}},
-                                                   {"image data", std::vector<uint8_t>(16, 0x77)}});
+    return objectBytesOf(typeTreeOf(smallTextureTree),
+                         {{"m_Name", std::string("Logo")},
+                          {"m_Width", int64_t{4}},
+                          {"m_TextureFormat", int64_t{12}},
+                          {"image data", std::vector<uint8_t>(16, 0x77)}});
 }
 std::vector<uint8_t> clip() {
-    return objectBytesOf(typeTreeOf(clipTree), {{"m_Name", std::string("Theme")},
-                                                {"m_Resource.m_Source", std::string("a.resource")},
-                                                {"m_Resource.m_Size", int64_t{100}}});
+    return objectBytesOf(typeTreeOf(audioClipTree),
+                         {{"m_Name", std::string("Theme")},
+                          {"m_Resource.m_Source", std::string("a.resource")},
+                          {"m_Resource.m_Size", int64_t{100}}});
 }
 
 std::vector<uint8_t> fileWithTrees(int32_t format) {
     SerializedBuilder builder(format, "2019.4.22f1");
     builder.withTypeTrees();
-    const int32_t textType = builder.type(49, typeTreeOf(textTree));
-    const int32_t textureType = builder.type(28, typeTreeOf(textureTree));
-    const int32_t clipType = builder.type(83, typeTreeOf(clipTree));
+    const int32_t textType = builder.type(49, typeTreeOf(textAssetTree));
+    const int32_t textureType = builder.type(28, typeTreeOf(smallTextureTree));
+    const int32_t clipType = builder.type(83, typeTreeOf(audioClipTree));
     if (format >= 20)
-        builder.refType(114, typeTreeOf(textTree));
+        builder.refType(114, typeTreeOf(textAssetTree));
     builder.object(textType, text()).object(textureType, texture()).object(clipType, clip());
     builder.external("library/unity default resources").scriptType(0, 11);
     return builder.build();
@@ -98,7 +64,7 @@ void writeSerializedFileSeeds(SeedWriter& seeds) {
 
 void writeObjectFieldsSeeds(SeedWriter& seeds) {
     const std::pair<const char*, std::vector<uint8_t>> objects[] = {
-        {textTree, text()}, {textureTree, texture()}, {clipTree, clip()}};
+        {textAssetTree, text()}, {smallTextureTree, texture()}, {audioClipTree, clip()}};
     for (const auto& [description, object] : objects) {
         for (const uint8_t mode : {0, 1}) {
             const std::vector<uint8_t> tree =

@@ -6,6 +6,7 @@
 #include "export/Extraction.h"
 #include "export/ModelObjects.h"
 #include "fixtures/AssetsBuilder.h"
+#include "fixtures/ClassTrees.h"
 #include "fixtures/SerializedBuilder.h"
 
 #include <gtest/gtest.h>
@@ -17,8 +18,10 @@
 namespace {
 
 using namespace tarnwick;
+using fixtures::audioClipTree;
 using fixtures::objectBytesOf;
 using fixtures::SerializedBuilder;
+using fixtures::textAssetTree;
 using fixtures::typeTreeOf;
 
 const char* const textureTree = R"(Texture2D:Base
@@ -32,31 +35,6 @@ const char* const textureTree = R"(Texture2D:Base
   UInt64:offset
   unsigned int:size
   string:path:a
-)";
-
-const char* const textTree = R"(TextAsset:Base
- string:m_Name:a
- string:m_Script:a
-)";
-
-const char* const clipTree = R"(AudioClip:Base
- string:m_Name:a
- int:m_LoadType
- int:m_Channels
- int:m_Frequency
- int:m_BitsPerSample
- float:m_Length
- bool:m_IsTrackerFormat
- bool:m_Ambisonic:a
- int:m_SubsoundIndex
- bool:m_PreloadAudioData
- bool:m_LoadInBackground
- bool:m_Legacy3D:a
- StreamedResource:m_Resource
-  string:m_Source:a
-  FileSize:m_Offset
-  FileSize:m_Size
- int:m_CompressionFormat
 )";
 
 const char* const fontTree = R"(Font:Base
@@ -93,8 +71,8 @@ Level levelOfFormat(int32_t format) {
     SerializedBuilder builder(format, "2019.4.22f1");
     builder.withTypeTrees();
     const int32_t texture = builder.type(28, typeTreeOf(textureTree));
-    const int32_t text = builder.type(49, typeTreeOf(textTree));
-    const int32_t clip = builder.type(83, typeTreeOf(clipTree));
+    const int32_t text = builder.type(49, typeTreeOf(textAssetTree));
+    const int32_t clip = builder.type(83, typeTreeOf(audioClipTree));
     const int32_t font = builder.type(128, typeTreeOf(fontTree));
     const int32_t material = builder.type(21, typeTreeOf("Material:Base\n string:m_Name:a\n"));
     const auto textureObject = [&](const char* name, int64_t format, const std::string& path,
@@ -110,7 +88,7 @@ Level levelOfFormat(int32_t format) {
                                                        {"m_StreamData.path", path}});
     };
     const auto clipObject = [&](const char* name, const std::string& source) {
-        return objectBytesOf(typeTreeOf(clipTree),
+        return objectBytesOf(typeTreeOf(audioClipTree),
                              {{"m_Name", std::string(name)},
                               {"m_Resource.m_Source", source},
                               {"m_Resource.m_Offset", int64_t{0}},
@@ -120,10 +98,11 @@ Level levelOfFormat(int32_t format) {
     builder.object(texture, textureObject("Sky", 25, "archive:/CAB-1/level0.resS", {}, 64), 1)
         .object(texture, textureObject("Dot", 4, "", level.rgbaPixels, 0), 2)
         .object(texture, textureObject("Lost", 25, "gone.resS", {}, 64), 3)
-        .object(text,
-                objectBytesOf(typeTreeOf(textTree), {{"m_Name", std::string("Intro")},
-                                                     {"m_Script", std::string("Hello there")}}),
-                4)
+        .object(
+            text,
+            objectBytesOf(typeTreeOf(textAssetTree), {{"m_Name", std::string("Intro")},
+                                                      {"m_Script", std::string("Hello there")}}),
+            4)
         .object(clip, clipObject("Wind", "level0.resource"), 5)
         .object(clip, clipObject("Rain", "gone.resource"), 6)
         .object(font,

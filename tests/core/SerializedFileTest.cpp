@@ -5,6 +5,7 @@
 #include "assets/ObjectInfo.h"
 #include "assets/SerializedFileWriter.h"
 #include "fixtures/AssetsBuilder.h"
+#include "fixtures/ClassTrees.h"
 #include "fixtures/SerializedBuilder.h"
 
 #include <gtest/gtest.h>
@@ -12,9 +13,12 @@
 namespace tarnwick {
 namespace {
 
+using fixtures::audioClipTree;
 using fixtures::FieldValues;
 using fixtures::objectBytesOf;
 using fixtures::SerializedBuilder;
+using fixtures::smallTextureTree;
+using fixtures::textAssetTree;
 using fixtures::typeTreeOf;
 
 std::string cellsOf(const RowCells& row) {
@@ -30,24 +34,6 @@ bool mentions(const std::vector<std::string>& problems, std::string_view what) {
             return true;
     return false;
 }
-
-// A texture as a bundle's tree describes it, cut down to the fields a reader needs.
-const char* const smallTextureTree = R"(Texture2D:Base
- string:m_Name:a
- int:m_Width
- int:m_Height
- int:m_TextureFormat
- TypelessData:image data:a
- StreamingInfo:m_StreamData
-  UInt64:offset
-  unsigned int:size
-  string:path:a
-)";
-
-const char* const textAssetTree = R"(TextAsset:Base
- string:m_Name:a
- string:m_Script:a
-)";
 
 TEST(UnityVersion, ParsesTheVersionStringOnce) {
     const struct {
@@ -246,25 +232,7 @@ TEST(StrippedLayouts, TextAssetPathNameAndAudioClipResource) {
         readTextAsset(text, {UnityVersion::parse("2018.1.6f1"), 17, false, {}});
     EXPECT_EQ(newer.end, text.size() - 4);
 
-    const TypeTree clipTree = typeTreeOf(R"(AudioClip:Base
- string:m_Name:a
- int:m_LoadType
- int:m_Channels
- int:m_Frequency
- int:m_BitsPerSample
- float:m_Length
- bool:m_IsTrackerFormat
- bool:m_Ambisonic:a
- int:m_SubsoundIndex
- bool:m_PreloadAudioData
- bool:m_LoadInBackground
- bool:m_Legacy3D:a
- StreamedResource:m_Resource
-  string:m_Source:a
-  FileSize:m_Offset
-  FileSize:m_Size
- int:m_CompressionFormat
-)");
+    const TypeTree clipTree = typeTreeOf(audioClipTree);
     const auto clip = objectBytesOf(clipTree, {{"m_Name", std::string("burning")},
                                                {"m_Channels", int64_t{2}},
                                                {"m_Frequency", int64_t{44100}},
