@@ -1,9 +1,7 @@
 // Any byte string as a preview file: the DDS loader in both row orders.
-#include "FuzzInput.h"
+#include "FuzzRowOrders.h"
 
 #include "app/imaging/DdsImage.h"
-
-#include <algorithm>
 
 using namespace tarnwick;
 using namespace tarnwick::fuzz;
@@ -12,21 +10,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     const std::span<const uint8_t> file(data, size);
     const LoadedImage stored = loadDdsImage(file, RowOrder::asStored);
     const LoadedImage flipped = loadDdsImage(file, RowOrder::upsideDown);
-    require(stored.problem == flipped.problem, "the row order does not change what is decoded");
-    require(stored.decoded() == !stored.image.empty(), "only a decoded file has a picture");
-    if (!stored.decoded())
-        return 0;
-    const ArgbImage& a = stored.image;
-    const ArgbImage& b = flipped.image;
-    require(a.width == b.width && a.height == b.height && a.width >= 1 && a.height >= 1 &&
-                a.width <= maxImageSide && a.height <= maxImageSide,
-            "both pictures have the same accepted sides");
-    const auto row = [](const ArgbImage& image, int y) {
-        return std::span(image.pixels)
-            .subspan(std::size_t(y) * std::size_t(image.width), std::size_t(image.width));
-    };
-    for (int y = 0; y < a.height; ++y)
-        require(std::ranges::equal(row(a, y), row(b, a.height - 1 - y)),
-                "the flipped picture holds the same rows upside down");
+    requireSamePictureInBothOrders(stored, flipped);
     return 0;
 }
