@@ -9,7 +9,6 @@
 #include "assets/AssetsErrors.h"
 #include "export/TextureConverter.h"
 
-
 using namespace tarnwick;
 using namespace tarnwick::fuzz;
 
