@@ -207,7 +207,7 @@ class TForm1 : public QWidget {
     OpenReport listAssetsFile(const QString& fileName);
     void forgetOpenedFile();
     EntryFailures fillList(const std::string& logName);
-    bool refuseContainerImport();
+    bool refuseImport();
     bool rowOfModelPart(int row) const;
     std::string extractStreamedBytes(const tarnwick::RowTexts& row);
     tarnwick::CompanionSource& companionsOf(tarnwick::DiskCompanions& beside,

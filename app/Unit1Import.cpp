@@ -51,12 +51,13 @@ tarnwick::RowCells TForm1::rowCells(int row) const {
     return cells;
 }
 
-// The image of a container is its inner files laid end to end, which no save can write back; an
-// import into it is refused with a message.
-bool TForm1::refuseContainerImport() {
-    if (!listing.isContainer())
+// Imports into a container or a file read through its type list are refused with a message: no
+// save can write a container back, and the imports know only the older fixed object layouts.
+bool TForm1::refuseImport() {
+    const std::string_view refusal = tarnwick::importRefusal(listing);
+    if (refusal.empty())
         return false;
-    dialogs.error(this, textOf(tarnwick::containerImportMessage));
+    dialogs.error(this, textOf(refusal));
     return true;
 }
 
@@ -64,7 +65,7 @@ bool TForm1::refuseContainerImport() {
 // reason of a failed row in the log, then "DONE!". A cell that is not a number stops the command
 // before any row is imported.
 void TForm1::ImportThisFile1Click() {
-    if (commandRunning_ || refuseContainerImport())
+    if (commandRunning_ || refuseImport())
         return;
     const GridRange selected = SG->selection();
     std::vector<tarnwick::RowCells> rows;
@@ -95,7 +96,7 @@ void TForm1::ImportThisFile1Click() {
 // has a new offset and size), so that extracting or importing the row again reaches the new data;
 // its FILENAME stays.
 void TForm1::ImportThisFilefromLANG1Click() {
-    if (commandRunning_ || refuseContainerImport())
+    if (commandRunning_ || refuseImport())
         return;
     const int row = SG->row();
     const GridFilenames listed(*SG);

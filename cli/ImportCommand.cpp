@@ -191,8 +191,8 @@ int importAndSave(const ImportArguments& args, CliStreams streams) {
         return exitFailed;
     }
     OpenedAssets opened = openAssets(disk, args.file, streams.err);
-    if (opened.listing.isContainer()) {
-        streams.err << containerImportMessage << '\n';
+    if (const std::string_view refusal = importRefusal(opened.listing); !refusal.empty()) {
+        streams.err << refusal << '\n';
         return exitFailed;
     }
     std::vector<RowCells> rows = allRows(opened, streams.err);

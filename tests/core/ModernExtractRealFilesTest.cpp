@@ -2,6 +2,7 @@
 // DDS that our loader and Pillow decode to the same picture, every clip to its FSB5 bank.
 #include "ExportTestSupport.h"
 #include "app/imaging/PvrImage.h"
+#include "assets/ContainerListing.h"
 #include "assets/ModelRows.h"
 #include "assets/ObjectInfo.h"
 #include "assets/SerializedFile.h"
@@ -102,6 +103,22 @@ TEST_P(ModernExtractRealFile, TexturesToDecodableDdsAndClipsToFsb5) {
     }
     EXPECT_EQ(textures, GetParam().textures);
     EXPECT_EQ(clips, GetParam().clips);
+}
+
+// The imports know only the fixed object layouts of the older formats: after extracting, an import
+// of a row of a modern file is refused and nothing is saved, where it would write into the wrong
+// fields (the 64-bit offsets of format 22 above all).
+TEST_P(ModernExtractRealFile, ImportsAreRefusedAndNothingIsSaved) {
+    const std::string path = std::string(TARNWICK_REALFILES) + "/" + GetParam().path;
+    TempFolder out;
+    const std::string folder = " --out " + out.path().string();
+    ASSERT_EQ(tarnwick::testing::runCli("extract '" + path + "'" + folder, out.path()).status, 0);
+    const std::filesystem::path saved = out.path() / "saved.assets";
+    const auto run = tarnwick::testing::runCli(
+        "import '" + path + "'" + folder + " --raw 2 --save " + saved.string(), out.path());
+    EXPECT_EQ(run.status, 1);
+    EXPECT_NE(run.err.find(modelImportMessage), std::string::npos) << run.err;
+    EXPECT_FALSE(std::filesystem::exists(saved));
 }
 
 INSTANTIATE_TEST_SUITE_P(
