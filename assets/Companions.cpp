@@ -21,12 +21,16 @@ std::vector<uint8_t> DiskCompanions::read(const StreamedRange& range) {
     return cutStreamedRange(cachedBytes_, range, "the companion file " + path.string());
 }
 
+std::string_view lastPathComponent(std::string_view storedPath) {
+    while (!storedPath.empty() && storedPath.back() == '\0')
+        storedPath.remove_suffix(1);
+    const std::size_t slash = storedPath.find_last_of("/\\");
+    return slash == std::string_view::npos ? storedPath : storedPath.substr(slash + 1);
+}
+
 std::filesystem::path companionPath(const std::filesystem::path& serializedFile,
                                     std::string_view storedPath) {
-    const std::size_t slash = storedPath.find_last_of("/\\");
-    const std::string_view name =
-        slash == std::string_view::npos ? storedPath : storedPath.substr(slash + 1);
-    return serializedFile.parent_path() / std::string(name);
+    return serializedFile.parent_path() / std::string(lastPathComponent(storedPath));
 }
 
 std::vector<uint8_t> cutStreamedRange(std::span<const uint8_t> companion,

@@ -36,6 +36,10 @@ class DiskCompanions : public CompanionSource {
     std::vector<uint8_t> cachedBytes_;
 };
 
+// The last component of a stored companion path ("CAB-x.resS" of "archive:/CAB-x/CAB-x.resS"),
+// without the terminating zero bytes bundles may keep.
+std::string_view lastPathComponent(std::string_view storedPath);
+
 // The file beside `serializedFile` that a streamed range names: the last component of the stored
 // path ("sharedassets0.assets.resS", or "CAB-x.resS" of "archive:/CAB-x/CAB-x.resS").
 std::filesystem::path companionPath(const std::filesystem::path& serializedFile,

@@ -47,6 +47,7 @@ class LayoutReader {
     ByteReader reader_;
 };
 
+// Names and stored paths without zero bytes: bundles keep a streamed path's terminating zero.
 std::string withoutZeros(std::string name) {
     std::erase(name, '\0');
     return name;
@@ -64,10 +65,7 @@ StreamedRange streamedFromTree(const ObjectFields& fields, const std::string& pr
                                const char* pathField, const char* offsetField,
                                const char* sizeField) {
     StreamedRange range;
-    range.path = fields.text(prefix + pathField).value_or("");
-    // Bundles store the path with its terminating zero.
-    while (!range.path.empty() && range.path.back() == '\0')
-        range.path.pop_back();
+    range.path = withoutZeros(fields.text(prefix + pathField).value_or(""));
     range.offset = static_cast<uint64_t>(fields.integer(prefix + offsetField).value_or(0));
     range.size = static_cast<uint64_t>(fields.integer(prefix + sizeField).value_or(0));
     return range;
@@ -126,7 +124,7 @@ Texture2DInfo strippedTexture(std::span<const uint8_t> object, const ObjectConte
     if (v.atLeast(5, 3)) {
         info.streamData.offset = v.atLeast(2020, 1) ? in.u64() : in.u32();
         info.streamData.size = in.u32();
-        info.streamData.path = in.text();
+        info.streamData.path = withoutZeros(in.text());
     }
     info.end = in.position();
     return info;
@@ -169,7 +167,7 @@ AudioClipInfo strippedAudio(std::span<const uint8_t> object, const ObjectContext
     in.skip(4);     // m_IsTrackerFormat, m_Ambisonic, aligned
     in.skip(4);     // m_SubsoundIndex
     in.skip(4);     // m_PreloadAudioData, m_LoadInBackground, m_Legacy3D, aligned
-    info.resource.path = in.text();
+    info.resource.path = withoutZeros(in.text());
     info.resource.offset = in.u64();
     info.resource.size = in.u64();
     info.compressionFormat = in.i32();

@@ -1,6 +1,7 @@
 #include "assets/containers/ContainerReader.h"
 #include "assets/AssetsErrors.h"
 #include "assets/FileSystem.h"
+#include "assets/containers/Compressors.h"
 #include "fixtures/AssetsBuilder.h"
 #include "fixtures/BundleBuilder.h"
 
@@ -75,16 +76,18 @@ TEST(ContainerDetect, RecognisesEachSignatureAndNothingElse) {
     const Case cases[] = {
         {"UnityFS", buildUnityFs(files), ContainerKind::UnityFS, Compression::None},
         {"WebGL data", webData, ContainerKind::WebData, Compression::None},
-        {"gzip WebGL data", gzipBytes(webData), ContainerKind::WebData, Compression::Gzip},
-        {"brotli WebGL data", brotliBytes(webData), ContainerKind::WebData, Compression::Brotli},
+        {"gzip WebGL data", containers::gzipStream(webData), ContainerKind::WebData,
+         Compression::Gzip},
+        {"brotli WebGL data", containers::brotliCompressedStream(webData), ContainerKind::WebData,
+         Compression::Brotli},
         {"UnityWeb", buildWebPlayer(files), ContainerKind::UnityWeb, Compression::None},
         {"UnityRaw", buildWebPlayer(files, {.compressed = false}), ContainerKind::UnityRaw,
          Compression::None},
         {"serialized file", smallSerializedFile("x"), ContainerKind::NotAContainer,
          Compression::None},
-        {"gzip of something else", gzipBytes(smallSerializedFile("x")),
+        {"gzip of something else", containers::gzipStream(smallSerializedFile("x")),
          ContainerKind::NotAContainer, Compression::None},
-        {"brotli of something else", brotliBytes(smallSerializedFile("x")),
+        {"brotli of something else", containers::brotliCompressedStream(smallSerializedFile("x")),
          ContainerKind::NotAContainer, Compression::None},
         {"signature without its zero", bytesOf("UnityFSX"), ContainerKind::NotAContainer,
          Compression::None},
