@@ -160,7 +160,7 @@ void linkTypeTree(TypeTree& tree, std::size_t position) {
         const bool wrapsOneArray =
             !leaf && nodes[i + 1].isArray() && links.subtreeEnd[i + 1] == links.subtreeEnd[i];
         links.lengthPrefixed[i] =
-            nodes[i].isArray() || nodes[i].type == "TypelessData" || wrapsOneArray;
+            nodes[i].isArray() || (leaf && nodes[i].type == "TypelessData") || wrapsOneArray;
         if (nodes[i].isArray() || (leaf && nodes[i].type == "TypelessData")) {
             links.minSize[i] = 4;
         } else if (leaf) {

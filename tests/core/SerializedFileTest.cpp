@@ -386,6 +386,26 @@ TEST(ModelDamage, TreesOfTheWrongShapeAreRefused) {
     }
 }
 
+// Only a TypelessData leaf starts with its length; one with children of its own is walked by them,
+// so its content never starts past its end.
+TEST(TypeTrees, ATypelessDataWithChildrenIsPlacedByThem) {
+    TypeTree tree = typeTreeOf(R"(Thing:Base
+ Blob:odd
+  bool:flag
+ int:after
+)");
+    tree.nodes[1].type = "TypelessData";
+    tree.links = {};
+    const std::vector<uint8_t> object = {1, 7, 0, 0, 0};
+    const ObjectFields fields = ObjectFields::read(tree, object, false);
+    EXPECT_EQ(fields.end(), object.size());
+    for (const FieldPlace& place : fields.fields()) {
+        EXPECT_LE(place.start, place.contentStart) << place.path;
+        EXPECT_LE(place.contentStart, place.end) << place.path;
+    }
+    EXPECT_EQ(fields.integer("after"), 7);
+}
+
 TEST(TypeTrees, CommonStringsAtTheirEngineOffsets) {
     EXPECT_EQ(commonString(0), "AABB");
     EXPECT_EQ(commonString(427), "m_Name");
