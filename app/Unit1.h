@@ -7,9 +7,9 @@
 #include "app/imaging/ArgbImage.h"
 #include "assets/BundleCompanions.h"
 #include "assets/ContainerListing.h"
+#include "assets/ExtractedFiles.h"
 #include "assets/FileSystem.h"
 #include "assets/ObjectRow.h"
-#include "export/ExtractedFiles.h"
 #include "export/Extraction.h"
 #include "export/TextureConverter.h"
 

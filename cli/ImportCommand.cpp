@@ -2,10 +2,10 @@
 
 #include "assets/AssetsErrors.h"
 #include "assets/CellParsers.h"
+#include "assets/ExtractedFiles.h"
 #include "assets/FileSystem.h"
 #include "assets/ObjectRow.h"
 #include "cli/OpenedAssets.h"
-#include "export/ExtractedFiles.h"
 #include "import/DdsRows.h"
 #include "import/ImportFiles.h"
 #include "import/RawImport.h"

@@ -1,12 +1,12 @@
 #pragma once
 
 #include "assets/Companions.h"
+#include "assets/ExtractedFiles.h"
 #include "assets/FileSystem.h"
 #include "assets/ObjectRow.h"
+#include "assets/OutputPaths.h"
 #include "assets/SerializedFile.h"
-#include "export/ExtractedFiles.h"
-#include "export/OutputPaths.h"
-#include "export/TextureFormats.h"
+#include "assets/textures/TextureFormats.h"
 
 #include <cstdint>
 #include <filesystem>

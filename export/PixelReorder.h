@@ -1,6 +1,6 @@
 #pragma once
 
-#include "export/TextureFormats.h"
+#include "assets/textures/TextureFormats.h"
 
 #include <cstdint>
 #include <span>

@@ -1,56 +1,16 @@
 #include "export/TextureConverter.h"
 
 #include "assets/AssetsErrors.h"
-#include "assets/ByteReader.h"
+#include "assets/textures/TextureFormats.h"
 #include "export/PixelReorder.h"
-#include "export/TextureFormats.h"
 #include "export/UnityTextureFormats.h"
 
 #include <algorithm>
 #include <bit>
-#include <charconv>
-#include <optional>
 
 namespace tarnwick {
 
 namespace {
-
-constexpr std::string_view captionPrefix = "Version: ";
-
-// Reads a decimal number at the front of `text` and removes it; false when there is none.
-bool takeNumber(std::string_view& text, int& value) {
-    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-    if (error != std::errc{} || end == text.data() || text.front() == '-')
-        return false;
-    text.remove_prefix(static_cast<std::size_t>(end - text.data()));
-    return true;
-}
-
-std::optional<VersionDigits> digitsIn(std::string_view caption) {
-    VersionDigits digits;
-    const bool read =
-        caption.starts_with(captionPrefix) &&
-        (caption.remove_prefix(captionPrefix.size()), takeNumber(caption, digits.major)) &&
-        caption.starts_with('.') && (caption.remove_prefix(1), takeNumber(caption, digits.minor));
-    return read ? std::optional(digits) : std::nullopt;
-}
-
-std::string noDigitsProblem(std::string_view caption) {
-    return "the version caption '" + std::string(caption) +
-           "' does not hold a major and a minor version number (like 'Version: 4.6.1f1')";
-}
-
-// True when the field before `pixelStart` holds the pixel size at offset 8 and the pixels fit.
-bool storedSizeRepeatsPixelSize(std::span<const uint8_t> data, std::size_t pixelStart) {
-    if (data.size() < pixelStart)
-        return false;
-    ByteReader reader(data);
-    reader.seek(8);
-    const int32_t pixelDataSize = reader.readI32LE();
-    reader.seek(pixelStart - 4);
-    return reader.readI32LE() == pixelDataSize && pixelDataSize >= 0 &&
-           static_cast<std::size_t>(pixelDataSize) <= data.size() - pixelStart;
-}
 
 void put32(std::vector<uint8_t>& out, uint32_t value) {
     const uint8_t bytes[4] = {uint8_t(value), uint8_t(value >> 8), uint8_t(value >> 16),
@@ -132,7 +92,7 @@ void writePvr(std::vector<uint8_t>& out, uint64_t pixelFormat, uint32_t channelT
 // A file of the older DDS layout, or of PVR for PVRTC, whose pixels are reordered by the format.
 void writeTextureFile(const TextureFormat& format, const TextureImage& image, bool chain,
                       ConvertedTexture& out) {
-    const bool pvr = format.container == Container::Pvr;
+    const bool pvr = format.fileKind == TextureFileKind::Pvr;
     out.extension = pvr ? ".pvr" : ".dds";
     out.bytes.clear();
     out.bytes.reserve((pvr ? pvrHeaderSize : ddsHeaderSize) + image.pixels.size());
@@ -180,46 +140,6 @@ void writeImageFile(const UnityImageFormat& format, const TextureImage& image,
 }
 
 } // namespace
-
-VersionDigits versionDigitsFromCaption(std::string_view label4Caption) {
-    if (const std::optional<VersionDigits> digits = digitsIn(label4Caption))
-        return *digits;
-    throw DamagedFileError(noDigitsProblem(label4Caption));
-}
-
-VersionDigits textureVersionDigits(std::string_view label4Caption,
-                                   std::span<const uint8_t> textureData) {
-    if (const std::optional<VersionDigits> digits = digitsIn(label4Caption))
-        return *digits;
-    for (const VersionDigits layout :
-         {VersionDigits{4, 1}, VersionDigits{3, 0}, VersionDigits{2, 0}})
-        if (storedSizeRepeatsPixelSize(textureData, pixelDataStart(layout)))
-            return layout;
-    throw DamagedFileError(noDigitsProblem(label4Caption) +
-                           ", and the texture data fits none of the layouts");
-}
-
-std::size_t pixelDataStart(VersionDigits digits) {
-    if (digits.major < 3)
-        return 48;
-    return digits.major == 3 && digits.minor < 5 ? 52 : 56;
-}
-
-TextureHeader readTextureHeader(std::span<const uint8_t> textureData, VersionDigits digits) {
-    TextureHeader texture;
-    texture.pixelStart = pixelDataStart(digits);
-    if (textureData.size() < texture.pixelStart)
-        throw DamagedFileError("texture data of " + std::to_string(textureData.size()) +
-                               " bytes is shorter than its header fields (" +
-                               std::to_string(texture.pixelStart) + " bytes)");
-    ByteReader reader(textureData);
-    texture.width = reader.readI32LE();
-    texture.height = reader.readI32LE();
-    texture.pixelDataSize = reader.readI32LE();
-    texture.format = reader.readI32LE();
-    texture.mipMapFlag = reader.readU8();
-    return texture;
-}
 
 int32_t fullMipChainLength(int32_t width, int32_t height) {
     const int32_t larger = std::max(width, height);

@@ -84,9 +84,9 @@ using enum LinearSize;
 // Formats of Unity 5.5 that the older DDS layout holds and the table of findTextureFormat lacks,
 // because those codes meant something else before.
 constexpr TextureFormat legacyDdsFormats[] = {
-    {14, Container::Dds, 0x41, 0, 32, 0xFF0000, 0x00FF00, 0x0000FF, 0xFF000000, Unchanged, None,
-     0},                                                                          // BGRA32
-    {21, Container::Dds, 0x4, fourCC("YUY2"), 0, 0, 0, 0, 0, Unchanged, None, 0}, // YUY2
+    {14, TextureFileKind::Dds, 0x41, 0, 32, 0xFF0000, 0x00FF00, 0x0000FF, 0xFF000000, Unchanged,
+     None, 0},                                                                          // BGRA32
+    {21, TextureFileKind::Dds, 0x4, fourCC("YUY2"), 0, 0, 0, 0, 0, Unchanged, None, 0}, // YUY2
 };
 
 } // namespace

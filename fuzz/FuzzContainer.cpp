@@ -1,7 +1,7 @@
 // Any byte string as a bundle or packed data file: open it as the window would. Every inner file
 // is either readable, with exactly its declared bytes, or carries a problem the container lists;
 // damage is reported as DamagedFileError or UnsupportedFormatError and nothing else.
-#include "FuzzRequire.h"
+#include "FuzzInput.h"
 
 #include "assets/AssetsErrors.h"
 #include "assets/containers/ContainerReader.h"

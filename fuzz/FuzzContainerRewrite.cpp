@@ -2,7 +2,7 @@
 // files are all readable is rebuilt with the block compression the choice names (its low two
 // bits: none, LZ4, LZ4HC, LZMA); the rebuilt file must open without problems to the same inner
 // files, names, flags and bytes, in the same order.
-#include "FuzzRequire.h"
+#include "FuzzInput.h"
 
 #include "assets/AssetsErrors.h"
 #include "assets/containers/ContainerReader.h"

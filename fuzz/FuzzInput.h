@@ -1,9 +1,9 @@
 #pragma once
 
-// How the fuzz targets read their input, and the layouts of the inputs made of several parts. The
-// seed writer builds its inputs with the same layouts, so every seed reaches the code it is for.
+// How the fuzz targets read their input, the check of the promises they make, and the layouts of
+// the inputs made of several parts. The seed writer builds its inputs with the same layouts, so
+// every seed reaches the code it is for.
 
-#include "FuzzRequire.h"
 #include "export/TextureConverter.h"
 
 #include <algorithm>
@@ -15,6 +15,14 @@
 #include <vector>
 
 namespace tarnwick::fuzz {
+
+// A property the code promises does not hold: report it and stop, so libFuzzer keeps the input.
+inline void require(bool holds, const char* promise) {
+    if (holds)
+        return;
+    std::fprintf(stderr, "fuzz: broken promise: %s\n", promise);
+    std::abort();
+}
 
 // Takes fields from the front of an input. Past the end numbers read as zero and parts as empty,
 // so every byte string is a valid input.

@@ -1,7 +1,7 @@
 #pragma once
 
 // What must hold between the two row orders a preview loader decodes one file in.
-#include "FuzzRequire.h"
+#include "FuzzInput.h"
 
 #include "app/imaging/DdsImage.h"
 

@@ -2,7 +2,7 @@
 
 #include "assets/AssetsErrors.h"
 #include "assets/ByteReader.h"
-#include "export/TextureFormats.h"
+#include "assets/textures/TextureFormats.h"
 
 #include <algorithm>
 #include <string>
@@ -102,7 +102,7 @@ std::size_t groupSize(PixelCopy copy) {
 
 bool hasCurrentConverterPixelFormat(std::span<const uint8_t> dds, int32_t formatCode) {
     const TextureFormat* format = findTextureFormat(formatCode);
-    if (!format || format->container != Container::Dds || dds.size() < ddsPixelStart)
+    if (!format || format->fileKind != TextureFileKind::Dds || dds.size() < ddsPixelStart)
         return false;
     ByteReader header(dds, 80);
     return header.readU32LE() == format->pixelFormatFlags && header.readU32LE() == format->fourCC &&

@@ -2,7 +2,7 @@
 
 #include "assets/AssetsErrors.h"
 #include "assets/CellParsers.h"
-#include "export/TextureConverter.h"
+#include "assets/textures/TextureLayout.h"
 
 namespace tarnwick {
 

@@ -2,7 +2,7 @@
 
 #include "assets/FileSystem.h"
 #include "assets/ObjectRow.h"
-#include "export/OutputPaths.h"
+#include "assets/OutputPaths.h"
 #include "import/DdsImport.h"
 #include "import/ImportFiles.h"
 

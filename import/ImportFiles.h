@@ -1,7 +1,7 @@
 #pragma once
 
+#include "assets/ExtractedFiles.h"
 #include "assets/ObjectRow.h"
-#include "export/ExtractedFiles.h"
 
 #include <cstddef>
 #include <span>

@@ -1,7 +1,7 @@
 // Rows that share a FILENAME: extraction records the numbered file it wrote for each row, and both
 // imports read that file; a shared FILENAME whose row was not extracted is refused.
 #include "import/ImportFiles.h"
-#include "export/ExtractedFiles.h"
+#include "assets/ExtractedFiles.h"
 #include "export/Extraction.h"
 #include "fixtures/AssetsBuilder.h"
 #include "import/DdsRows.h"

@@ -28,15 +28,16 @@ constexpr int unitSize(PixelOrder order) {
     return 4;
 }
 
-enum class Container { Dds, Pvr };
+// The kind of file a texture format is written to.
+enum class TextureFileKind { Dds, Pvr };
 
 // The DXT formats announce a linear size for a mip chain: width × height ÷ 2 or width × height.
 enum class LinearSize { None, HalfArea, Area };
 
-// One texture format the converter writes: its container, header values and pixel order.
+// One texture format the converter writes: its file kind, header values and pixel order.
 struct TextureFormat {
     int32_t code;
-    Container container;
+    TextureFileKind fileKind;
     uint32_t pixelFormatFlags;
     uint32_t fourCC;
     uint32_t rgbBitCount;

@@ -1,4 +1,4 @@
-#include "export/ExtractedFiles.h"
+#include "assets/ExtractedFiles.h"
 
 #include <charconv>
 

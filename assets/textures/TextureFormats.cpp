@@ -1,4 +1,4 @@
-#include "export/TextureFormats.h"
+#include "assets/textures/TextureFormats.h"
 
 #include <array>
 
@@ -14,12 +14,12 @@ constexpr uint32_t fourCC(char a, char b, char c, char d) {
 // Pixel format flags of the DDS header.
 constexpr uint32_t alphaOnly = 0x2, withFourCC = 0x4, rgb = 0x40, rgbAlpha = 0x41;
 
-using enum Container;
+using enum TextureFileKind;
 using enum PixelOrder;
 using enum LinearSize;
 
 constexpr std::array<TextureFormat, 13> formats = {{
-    // code container flags fourCC bits red green blue alpha order linear pvr
+    // code file flags fourCC bits red green blue alpha order linear pvr
     {1, Dds, alphaOnly, 0, 8, 0, 0, 0, 0xFF, Unchanged, None, 0},                  // Alpha8
     {2, Dds, rgbAlpha, 0, 16, 0x0F00, 0x00F0, 0x000F, 0xF000, Unchanged, None, 0}, // ARGB4444
     {3, Dds, rgb, 0, 24, 0xFF0000, 0x00FF00, 0x0000FF, 0, RgbToBgr, None, 0},      // RGB24

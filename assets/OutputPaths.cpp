@@ -1,4 +1,4 @@
-#include "export/OutputPaths.h"
+#include "assets/OutputPaths.h"
 
 #include "assets/AssetsErrors.h"
 
