@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/imaging/PvrImage.h"
+#include "imaging/PvrImage.h"
 
 #include <QObject>
 #include <QThreadPool>

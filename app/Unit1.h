@@ -4,7 +4,6 @@
 #include "PreviewPaintBox.h"
 #include "StringGrid.h"
 
-#include "app/imaging/ArgbImage.h"
 #include "assets/BundleCompanions.h"
 #include "assets/ContainerListing.h"
 #include "assets/ExtractedFiles.h"
@@ -12,6 +11,7 @@
 #include "assets/ObjectRow.h"
 #include "export/Extraction.h"
 #include "export/TextureConverter.h"
+#include "imaging/ArgbImage.h"
 
 #include <QPointer>
 #include <QStringList>

@@ -5,11 +5,11 @@
 
 #include "PreviewDecoder.h"
 
-#include "app/imaging/PreviewCompose.h"
 #include "assets/AssetsErrors.h"
 #include "assets/CellParsers.h"
 #include "export/ModelObjects.h"
 #include "export/TextureConverter.h"
+#include "imaging/PreviewCompose.h"
 
 #include <QCheckBox>
 #include <QGuiApplication>

@@ -1,11 +1,11 @@
 // Preview of a 2048 x 2048 DXT5 texture: decoding its blocks alone, beside the whole path from
 // the object's bytes in the assets image to the drawn 128 x 128 buffer (copy, convert, write the
 // preview file, read it back, decode the full-size level upside down, compose).
-#include "app/imaging/DdsImage.h"
-#include "app/imaging/PreviewCompose.h"
 #include "assets/FileSystem.h"
 #include "export/TextureConverter.h"
 #include "fixtures/AssetsBuilder.h"
+#include "imaging/DdsImage.h"
+#include "imaging/PreviewCompose.h"
 
 #include "SyntheticAssets.h"
 

@@ -6,10 +6,10 @@
 #include "Unit1.h"
 #include "WindowBenchSupport.h"
 
-#include "app/imaging/DdsImage.h"
 #include "assets/FileSystem.h"
 #include "export/TextureConverter.h"
 #include "fixtures/AssetsBuilder.h"
+#include "imaging/DdsImage.h"
 
 #include <QApplication>
 #include <QCheckBox>

@@ -2,10 +2,10 @@
 // converter, and the preview's DDS loader on what they write.
 #include "FuzzInput.h"
 
-#include "app/imaging/DdsImage.h"
 #include "assets/AssetsErrors.h"
 #include "export/LegacyTextureConverter.h"
 #include "export/TextureConverter.h"
+#include "imaging/DdsImage.h"
 
 #include <optional>
 

@@ -1,7 +1,7 @@
 // Any byte string as a preview file: the DDS loader in both row orders.
 #include "FuzzRowOrders.h"
 
-#include "app/imaging/DdsImage.h"
+#include "imaging/DdsImage.h"
 
 using namespace tarnwick;
 using namespace tarnwick::fuzz;

@@ -3,7 +3,7 @@
 // What must hold between the two row orders a preview loader decodes one file in.
 #include "FuzzInput.h"
 
-#include "app/imaging/DdsImage.h"
+#include "imaging/DdsImage.h"
 
 #include <algorithm>
 #include <cstddef>

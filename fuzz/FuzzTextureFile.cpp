@@ -5,9 +5,9 @@
 #include "FuzzInput.h"
 #include "FuzzRowOrders.h"
 
-#include "app/imaging/PvrImage.h"
 #include "assets/AssetsErrors.h"
 #include "export/TextureConverter.h"
+#include "imaging/PvrImage.h"
 
 using namespace tarnwick;
 using namespace tarnwick::fuzz;

@@ -7,9 +7,9 @@
 #include "PreviewDecoder.h"
 #include "QtPaths.h"
 
-#include "app/imaging/PreviewCompose.h"
 #include "export/TextureConverter.h"
 #include "fixtures/AssetsBuilder.h"
+#include "imaging/PreviewCompose.h"
 
 #include <QApplication>
 #include <QDir>

@@ -1,13 +1,13 @@
 // ARGB4444 textures of files built for iOS hold R, G, B, A from the high nibble down; other files
 // A, R, G, B. The header's platform field decides; the DDS masks, the preview and the DDS import
 // follow it.
-#include "app/imaging/DdsImage.h"
 #include "assets/ByteReader.h"
 #include "assets/CellParsers.h"
 #include "assets/FileSystem.h"
 #include "export/LegacyTextureConverter.h"
 #include "export/TextureConverter.h"
 #include "fixtures/AssetsBuilder.h"
+#include "imaging/DdsImage.h"
 #include "import/DdsImport.h"
 
 #include <gtest/gtest.h>

@@ -2,12 +2,12 @@
 // the DDS files, fontTools parses the TrueType data (tests/scripts/*.py).
 #include "ExportTestSupport.h"
 
-#include "app/imaging/PvrImage.h"
 #include "assets/AssetsTable.h"
 #include "assets/FileSystem.h"
 #include "export/Extraction.h"
 #include "export/TextureConverter.h"
 #include "fixtures/AssetsBuilder.h"
+#include "imaging/PvrImage.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "app/imaging/PreviewCompose.h"
+#include "imaging/PreviewCompose.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
 // The preview's path end to end in memory: Texture2D data in Unity's byte order, through the
 // texture converter, back out of the DDS (or PVR) file as ARGB pixels.
-#include "app/imaging/DdsImage.h"
 #include "export/TextureConverter.h"
 #include "fixtures/AssetsBuilder.h"
+#include "imaging/DdsImage.h"
 
 #include <gtest/gtest.h>
 

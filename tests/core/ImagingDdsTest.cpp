@@ -1,5 +1,5 @@
-#include "app/imaging/DdsImage.h"
 #include "fixtures/AssetsBuilder.h"
+#include "imaging/DdsImage.h"
 
 #include <gtest/gtest.h>
 

@@ -1,9 +1,9 @@
 // Blocks built field by field from the format descriptions, with their pixels worked out by
 // hand: BC7, BC6H, ETC1, ETC2 (T, H, planar, punch-through alpha), EAC and ASTC.
-#include "app/imaging/AstcDecode.h"
-#include "app/imaging/Bc6hDecode.h"
-#include "app/imaging/Bc7Decode.h"
-#include "app/imaging/EtcDecode.h"
+#include "imaging/AstcDecode.h"
+#include "imaging/Bc6hDecode.h"
+#include "imaging/Bc7Decode.h"
+#include "imaging/EtcDecode.h"
 
 #include <gtest/gtest.h>
 

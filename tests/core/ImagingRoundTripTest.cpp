@@ -1,10 +1,10 @@
 // Every format the typed converter writes, read back by the preview's loader: the file's header
 // leads to the decoder of the format, and the pixels come out as the format means them.
-#include "app/imaging/Bc6hDecode.h"
-#include "app/imaging/Bc7Decode.h"
-#include "app/imaging/EtcDecode.h"
-#include "app/imaging/PvrImage.h"
 #include "export/TextureConverter.h"
+#include "imaging/Bc6hDecode.h"
+#include "imaging/Bc7Decode.h"
+#include "imaging/EtcDecode.h"
+#include "imaging/PvrImage.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,3 @@
-#include "app/imaging/PvrImage.h"
 #include "assets/AssetsErrors.h"
 #include "assets/Companions.h"
 #include "assets/FileSystem.h"
@@ -8,6 +7,7 @@
 #include "fixtures/AssetsBuilder.h"
 #include "fixtures/ClassTrees.h"
 #include "fixtures/SerializedBuilder.h"
+#include "imaging/PvrImage.h"
 
 #include <gtest/gtest.h>
 

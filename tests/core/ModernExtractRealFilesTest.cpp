@@ -1,11 +1,11 @@
 // The real player files of Unity 2018.1 and 2022.3 extracted by tarnwick-cli: every texture to a
 // DDS that our loader and Pillow decode to the same picture, every clip to its FSB5 bank.
 #include "ExportTestSupport.h"
-#include "app/imaging/PvrImage.h"
 #include "assets/ContainerListing.h"
 #include "assets/ModelRows.h"
 #include "assets/ObjectInfo.h"
 #include "assets/SerializedFile.h"
+#include "imaging/PvrImage.h"
 
 #include <gtest/gtest.h>
 

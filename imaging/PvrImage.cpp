@@ -1,9 +1,9 @@
-#include "app/imaging/PvrImage.h"
+#include "imaging/PvrImage.h"
 
-#include "app/imaging/AstcDecode.h"
-#include "app/imaging/ImageDecode.h"
 #include "assets/ByteReader.h"
 #include "export/UnityTextureFormats.h"
+#include "imaging/AstcDecode.h"
+#include "imaging/ImageDecode.h"
 
 #include <optional>
 

@@ -1,10 +1,10 @@
-#include "app/imaging/ImageDecode.h"
+#include "imaging/ImageDecode.h"
 
-#include "app/imaging/Bc6hDecode.h"
-#include "app/imaging/Bc7Decode.h"
-#include "app/imaging/EtcDecode.h"
 #include "assets/ByteReader.h"
 #include "export/UnityTextureFormats.h"
+#include "imaging/Bc6hDecode.h"
+#include "imaging/Bc7Decode.h"
+#include "imaging/EtcDecode.h"
 
 #include <algorithm>
 

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "app/imaging/BlockDecode.h"
-#include "app/imaging/DdsImage.h"
-#include "app/imaging/PixelDecode.h"
+#include "imaging/BlockDecode.h"
+#include "imaging/DdsImage.h"
+#include "imaging/PixelDecode.h"
 
 #include <cstdint>
 #include <span>

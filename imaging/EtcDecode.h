@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/imaging/BlockDecode.h"
+#include "imaging/BlockDecode.h"
 
 namespace tarnwick {
 

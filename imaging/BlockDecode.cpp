@@ -1,4 +1,4 @@
-#include "app/imaging/BlockDecode.h"
+#include "imaging/BlockDecode.h"
 
 namespace tarnwick {
 

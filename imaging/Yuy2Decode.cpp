@@ -1,4 +1,4 @@
-#include "app/imaging/Yuy2Decode.h"
+#include "imaging/Yuy2Decode.h"
 
 #include "assets/ByteReader.h"
 

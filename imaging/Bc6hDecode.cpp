@@ -1,8 +1,8 @@
-#include "app/imaging/Bc6hDecode.h"
+#include "imaging/Bc6hDecode.h"
 
-#include "app/imaging/BitReader128.h"
-#include "app/imaging/BptcTables.h"
-#include "app/imaging/PixelDecode.h"
+#include "imaging/BitReader128.h"
+#include "imaging/BptcTables.h"
+#include "imaging/PixelDecode.h"
 
 #include <algorithm>
 #include <cstdlib>

@@ -1,9 +1,9 @@
-#include "app/imaging/DdsImage.h"
+#include "imaging/DdsImage.h"
 
-#include "app/imaging/ImageDecode.h"
-#include "app/imaging/MaskedDecode.h"
-#include "app/imaging/Yuy2Decode.h"
 #include "assets/ByteReader.h"
+#include "imaging/ImageDecode.h"
+#include "imaging/MaskedDecode.h"
+#include "imaging/Yuy2Decode.h"
 
 #include <algorithm>
 

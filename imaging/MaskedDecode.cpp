@@ -1,4 +1,4 @@
-#include "app/imaging/MaskedDecode.h"
+#include "imaging/MaskedDecode.h"
 
 #include "assets/ByteReader.h"
 

@@ -1,7 +1,7 @@
-#include "app/imaging/Bc7Decode.h"
+#include "imaging/Bc7Decode.h"
 
-#include "app/imaging/BitReader128.h"
-#include "app/imaging/BptcTables.h"
+#include "imaging/BitReader128.h"
+#include "imaging/BptcTables.h"
 
 #include <utility>
 

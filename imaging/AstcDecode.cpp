@@ -1,6 +1,6 @@
-#include "app/imaging/AstcDecode.h"
+#include "imaging/AstcDecode.h"
 
-#include "app/imaging/PixelDecode.h"
+#include "imaging/PixelDecode.h"
 
 #include <astcenc.h>
 

@@ -1,4 +1,4 @@
-#include "app/imaging/PixelDecode.h"
+#include "imaging/PixelDecode.h"
 
 #include <algorithm>
 #include <bit>

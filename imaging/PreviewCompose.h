@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/imaging/ArgbImage.h"
+#include "imaging/ArgbImage.h"
 
 #include <cstdint>
 

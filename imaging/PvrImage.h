@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/imaging/DdsImage.h"
+#include "imaging/DdsImage.h"
 
 #include <cstdint>
 #include <span>

@@ -1,4 +1,4 @@
-#include "app/imaging/EtcDecode.h"
+#include "imaging/EtcDecode.h"
 
 #include <algorithm>
 
