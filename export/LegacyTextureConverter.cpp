@@ -2,7 +2,7 @@
 
 #include "assets/AssetsErrors.h"
 #include "assets/ByteReader.h"
-#include "export/PixelReorder.h"
+#include "assets/textures/PixelPermutation.h"
 #include "export/TextureConverter.h"
 
 #include <array>
@@ -14,9 +14,6 @@ namespace {
 
 constexpr std::size_t legacyPixelStart = 56;
 constexpr std::size_t fieldsRead = 17; // width, height, pixel size, format, mip-map flag
-
-// Writing A, R, G, B as B, G, R, A is reversing the unit's four bytes.
-constexpr PixelOrder reversedUnits = PixelOrder::ArgbToBgra;
 
 constexpr uint32_t dxt1 = 0x31545844, dxt3 = 0x33545844, dxt5 = 0x35545844;
 
@@ -92,7 +89,8 @@ std::vector<uint8_t> TEXtoDDS(std::span<const uint8_t> textureData, Argb4444Orde
     std::vector<uint8_t> out;
     out.reserve(ddsHeaderSize + pixels.size());
     writeDDSheader(out, header);
-    appendReordered(out, pixels, chosen.reverseUnits ? reversedUnits : PixelOrder::Unchanged);
+    appendPermuted(out, pixels,
+                   chosen.reverseUnits ? PixelPermutation::Reverse4 : PixelPermutation::Unchanged);
     return out;
 }
 

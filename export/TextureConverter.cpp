@@ -1,8 +1,8 @@
 #include "export/TextureConverter.h"
 
 #include "assets/AssetsErrors.h"
+#include "assets/textures/PixelPermutation.h"
 #include "assets/textures/TextureFormats.h"
-#include "export/PixelReorder.h"
 #include "export/UnityTextureFormats.h"
 
 #include <algorithm>
@@ -100,7 +100,7 @@ void writeTextureFile(const TextureFormat& format, const TextureImage& image, bo
         writePvr(out.bytes, format.pvrPixelFormat, 0, image);
     else
         writeDds(out.bytes, format, image, chain);
-    appendReordered(out.bytes, image.pixels, format.order);
+    appendPermuted(out.bytes, image.pixels, format.order);
 }
 
 // Bytes of the full-size level: whole blocks across and down.

@@ -78,7 +78,7 @@ constexpr uint32_t fourCC(const char (&code)[5]) {
            uint32_t(uint8_t(code[2])) << 16 | uint32_t(uint8_t(code[3])) << 24;
 }
 
-using enum PixelOrder;
+using enum PixelPermutation;
 using enum LinearSize;
 
 // Formats of Unity 5.5 that the older DDS layout holds and the table of findTextureFormat lacks,

@@ -23,18 +23,6 @@ struct DdsReverseOptions {
     bool reverse = false; // rb1 "On" chosen
 };
 
-// How the DDS pixel bytes are written back, group by group.
-enum class PixelCopy {
-    Unchanged,    // 4-byte groups as they are
-    Reverse4,     // b0 b1 b2 b3 written as b3 b2 b1 b0
-    SwapRedBlue3, // b0 b1 b2 written as b2 b1 b0
-    SwapRedBlue4, // b0 b1 b2 b3 written as b2 b1 b0 b3
-    RotateLeft4,  // 16-bit little-endian values rotated left by 4 bits (0x4123 becomes 0x1234)
-    RotateRight4, // 16-bit little-endian values rotated right by 4 bits (0x1234 becomes 0x4123)
-};
-
-std::size_t groupSize(PixelCopy copy);
-
 // True when the DDS header's pixel format is the one the current converter writes for the
 // format code, so the pixels are in that converter's order. The legacy converter's templates
 // differ for the codes where the two orders differ (Alpha8, RGBA4444).
@@ -45,13 +33,14 @@ bool hasCurrentConverterPixelFormat(std::span<const uint8_t> dds, int32_t format
 // undoes exactly what the converter that wrote the file did: the current converter's order when
 // the header shows its pixel format (Alpha8 unchanged, ARGB32 reversed, RGBA4444 rotated back),
 // else the legacy order (Alpha8 and ARGB32 reversed, everything else unchanged).
-PixelCopy choosePixelCopy(int32_t formatCode, bool currentConverterFile, DdsReverseOptions options);
+PixelPermutation choosePixelCopy(int32_t formatCode, bool currentConverterFile,
+                                 DdsReverseOptions options);
 
 // The copy of ARGB4444 pixels into a file that stores `fileOrder`, unless "Manual DDS reverse"
 // decides: a DDS file whose masks describe the other order (an editor that saved the picture in
 // its own ARGB4444 layout) is rotated into the file's order; masks of the file's own order, and any
 // others, are copied unchanged.
-PixelCopy argb4444Copy(std::span<const uint8_t> dds, Argb4444Order fileOrder);
+PixelPermutation argb4444Copy(std::span<const uint8_t> dds, Argb4444Order fileOrder);
 
 // The texture's data window as the row shows it: OFFSET and SIZE.
 struct TextureWindow {

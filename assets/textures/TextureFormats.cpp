@@ -15,17 +15,17 @@ constexpr uint32_t fourCC(char a, char b, char c, char d) {
 constexpr uint32_t alphaOnly = 0x2, withFourCC = 0x4, rgb = 0x40, rgbAlpha = 0x41;
 
 using enum TextureFileKind;
-using enum PixelOrder;
+using enum PixelPermutation;
 using enum LinearSize;
 
 constexpr std::array<TextureFormat, 13> formats = {{
     // code file flags fourCC bits red green blue alpha order linear pvr
     {1, Dds, alphaOnly, 0, 8, 0, 0, 0, 0xFF, Unchanged, None, 0},                  // Alpha8
     {2, Dds, rgbAlpha, 0, 16, 0x0F00, 0x00F0, 0x000F, 0xF000, Unchanged, None, 0}, // ARGB4444
-    {3, Dds, rgb, 0, 24, 0xFF0000, 0x00FF00, 0x0000FF, 0, RgbToBgr, None, 0},      // RGB24
-    {4, Dds, rgbAlpha, 0, 32, 0xFF0000, 0x00FF00, 0x0000FF, 0xFF000000, RgbaToBgra, None,
+    {3, Dds, rgb, 0, 24, 0xFF0000, 0x00FF00, 0x0000FF, 0, SwapRedBlue3, None, 0},  // RGB24
+    {4, Dds, rgbAlpha, 0, 32, 0xFF0000, 0x00FF00, 0x0000FF, 0xFF000000, SwapRedBlue4, None,
      0}, // RGBA32
-    {5, Dds, rgbAlpha, 0, 32, 0xFF0000, 0x00FF00, 0x0000FF, 0xFF000000, ArgbToBgra, None,
+    {5, Dds, rgbAlpha, 0, 32, 0xFF0000, 0x00FF00, 0x0000FF, 0xFF000000, Reverse4, None,
      0},                                                                 // ARGB32
     {7, Dds, rgb, 0, 16, 0xF800, 0x07E0, 0x001F, 0, Unchanged, None, 0}, // RGB565
     {10, Dds, withFourCC, fourCC('D', 'X', 'T', '1'), 0, 0, 0, 0, 0, Unchanged, HalfArea,

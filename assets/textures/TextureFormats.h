@@ -1,32 +1,10 @@
 #pragma once
 
+#include "assets/textures/PixelPermutation.h"
+
 #include <cstdint>
 
 namespace tarnwick {
-
-// How the pixel bytes of a format are rearranged on their way into the DDS or PVR file.
-enum class PixelOrder {
-    Unchanged,    // copied as they are
-    RgbToBgr,     // 3-byte units R, G, B written as B, G, R
-    RgbaToBgra,   // 4-byte units R, G, B, A written as B, G, R, A
-    ArgbToBgra,   // 4-byte units A, R, G, B written as B, G, R, A
-    RotateRight4, // 16-bit little-endian values rotated right by 4 bits (RGBA4444 to ARGB4444)
-};
-
-// Bytes per conversion unit; trailing bytes that do not fill a unit are copied unchanged.
-constexpr int unitSize(PixelOrder order) {
-    switch (order) {
-    case PixelOrder::RgbToBgr:
-        return 3;
-    case PixelOrder::RotateRight4:
-        return 2;
-    case PixelOrder::Unchanged:
-    case PixelOrder::RgbaToBgra:
-    case PixelOrder::ArgbToBgra:
-        break;
-    }
-    return 4;
-}
 
 // The kind of file a texture format is written to.
 enum class TextureFileKind { Dds, Pvr };
@@ -45,7 +23,7 @@ struct TextureFormat {
     uint32_t greenMask;
     uint32_t blueMask;
     uint32_t alphaMask;
-    PixelOrder order;
+    PixelPermutation order; // of the pixel bytes on their way into the file
     LinearSize linearSize;
     uint64_t pvrPixelFormat;
 };

@@ -128,7 +128,7 @@ TEST(Argb4444RealFile, TheIosWarningSignIsYellow) {
 struct CopyCase {
     ChannelMasks ddsMasks;
     Argb4444Order fileOrder;
-    PixelCopy expected;
+    PixelPermutation expected;
 };
 
 TEST(Argb4444Import, PixelsOfTheOtherOrderAreRotatedIntoTheFilesOrder) {
@@ -136,12 +136,12 @@ TEST(Argb4444Import, PixelsOfTheOtherOrderAreRotatedIntoTheFilesOrder) {
     const ChannelMasks rgba{0xF000, 0x0F00, 0x00F0, 0x000F};
     const ChannelMasks rgb565{0xF800, 0x07E0, 0x001F, 0};
     const CopyCase cases[] = {
-        {argb, Argb4444Order::Argb, PixelCopy::Unchanged},
-        {rgba, Argb4444Order::Rgba, PixelCopy::Unchanged},
-        {rgba, Argb4444Order::Argb, PixelCopy::RotateRight4},
-        {argb, Argb4444Order::Rgba, PixelCopy::RotateLeft4},
-        {rgb565, Argb4444Order::Rgba, PixelCopy::Unchanged},
-        {rgb565, Argb4444Order::Argb, PixelCopy::Unchanged},
+        {argb, Argb4444Order::Argb, PixelPermutation::Unchanged},
+        {rgba, Argb4444Order::Rgba, PixelPermutation::Unchanged},
+        {rgba, Argb4444Order::Argb, PixelPermutation::RotateRight4},
+        {argb, Argb4444Order::Rgba, PixelPermutation::RotateLeft4},
+        {rgb565, Argb4444Order::Rgba, PixelPermutation::Unchanged},
+        {rgb565, Argb4444Order::Argb, PixelPermutation::Unchanged},
     };
     for (const CopyCase& c : cases) {
         const std::vector<uint8_t> dds = Bytes()

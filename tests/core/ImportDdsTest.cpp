@@ -20,36 +20,36 @@ struct CopyCase {
     int32_t format;
     bool currentConverter;
     DdsReverseOptions options;
-    PixelCopy expected;
+    PixelPermutation expected;
 };
 
 TEST(PixelCopyChoice, FollowsTheFormatCodeTheConverterAndTheManualSetting) {
     const CopyCase cases[] = {
         // Legacy converter files and the automatic rule: Alpha8 and ARGB32 reversed.
-        {1, false, automatic, PixelCopy::Reverse4},
-        {5, false, automatic, PixelCopy::Reverse4},
-        {2, false, automatic, PixelCopy::Unchanged},
-        {7, false, automatic, PixelCopy::Unchanged},
-        {10, false, automatic, PixelCopy::Unchanged},
-        {12, false, automatic, PixelCopy::Unchanged},
-        {13, false, automatic, PixelCopy::Unchanged},
-        {11, false, automatic, PixelCopy::Unchanged},
+        {1, false, automatic, PixelPermutation::Reverse4},
+        {5, false, automatic, PixelPermutation::Reverse4},
+        {2, false, automatic, PixelPermutation::Unchanged},
+        {7, false, automatic, PixelPermutation::Unchanged},
+        {10, false, automatic, PixelPermutation::Unchanged},
+        {12, false, automatic, PixelPermutation::Unchanged},
+        {13, false, automatic, PixelPermutation::Unchanged},
+        {11, false, automatic, PixelPermutation::Unchanged},
         // RGB24 and RGBA32 exchange red and blue whatever else is set.
-        {3, false, automatic, PixelCopy::SwapRedBlue3},
-        {3, true, manualOn, PixelCopy::SwapRedBlue3},
-        {4, false, manualOff, PixelCopy::SwapRedBlue4},
-        {4, true, automatic, PixelCopy::SwapRedBlue4},
+        {3, false, automatic, PixelPermutation::SwapRedBlue3},
+        {3, true, manualOn, PixelPermutation::SwapRedBlue3},
+        {4, false, manualOff, PixelPermutation::SwapRedBlue4},
+        {4, true, automatic, PixelPermutation::SwapRedBlue4},
         // Files of the current converter: its own order undone.
-        {1, true, automatic, PixelCopy::Unchanged},
-        {5, true, automatic, PixelCopy::Reverse4},
-        {13, true, automatic, PixelCopy::RotateLeft4},
-        {2, true, automatic, PixelCopy::Unchanged},
-        {12, true, automatic, PixelCopy::Unchanged},
+        {1, true, automatic, PixelPermutation::Unchanged},
+        {5, true, automatic, PixelPermutation::Reverse4},
+        {13, true, automatic, PixelPermutation::RotateLeft4},
+        {2, true, automatic, PixelPermutation::Unchanged},
+        {12, true, automatic, PixelPermutation::Unchanged},
         // The manual setting decides the 4-byte path.
-        {12, false, manualOn, PixelCopy::Reverse4},
-        {5, true, manualOff, PixelCopy::Unchanged},
-        {1, true, manualOn, PixelCopy::Reverse4},
-        {13, true, manualOff, PixelCopy::Unchanged},
+        {12, false, manualOn, PixelPermutation::Reverse4},
+        {5, true, manualOff, PixelPermutation::Unchanged},
+        {1, true, manualOn, PixelPermutation::Reverse4},
+        {13, true, manualOff, PixelPermutation::Unchanged},
     };
     for (const CopyCase& c : cases)
         EXPECT_EQ(choosePixelCopy(c.format, c.currentConverter, c.options), c.expected)
