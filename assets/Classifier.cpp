@@ -2,6 +2,7 @@
 
 #include "assets/ByteReader.h"
 #include "assets/NameTables.h"
+#include "assets/textures/TextureLayout.h"
 
 #include <array>
 #include <cstring>
@@ -200,7 +201,7 @@ void distTYPE(std::span<const uint8_t> image, int32_t classId, EntryClassificati
     case 28:
         getname(image, state);
         state.entryExt = ".tex";
-        state.textureFormat = readFieldAt(image, state, 12, "texture format");
+        state.textureFormat = readFieldAt(image, state, textureFormatAt, "texture format");
         return;
     case 43:
     case 89:

@@ -2,8 +2,9 @@
 
 #include "assets/AssetsErrors.h"
 #include "assets/ByteReader.h"
+#include "assets/textures/DdsHeader.h"
 #include "assets/textures/PixelPermutation.h"
-#include "export/TextureConverter.h"
+#include "assets/textures/TextureLayout.h"
 
 #include <array>
 #include <string>
@@ -12,10 +13,13 @@ namespace tarnwick {
 
 namespace {
 
-constexpr std::size_t legacyPixelStart = 56;
-constexpr std::size_t fieldsRead = 17; // width, height, pixel size, format, mip-map flag
+// The pixels are read from where the layout of version 3.5 on has them, in every layout.
+constexpr std::size_t legacyPixelStart = pixelStartFrom3_5;
+constexpr std::size_t fieldsRead =
+    textureFieldsEnd; // width, height, pixel size, format, mip-map flag
 
-constexpr uint32_t dxt1 = 0x31545844, dxt3 = 0x33545844, dxt5 = 0x35545844;
+constexpr uint32_t dxt1 = dds::fourCC("DXT1"), dxt3 = dds::fourCC("DXT3"),
+                   dxt5 = dds::fourCC("DXT5");
 
 struct LegacyTemplate {
     int code;       // format byte; -1 for the fallback
@@ -64,12 +68,12 @@ std::vector<uint8_t> TEXtoDDS(std::span<const uint8_t> textureData, Argb4444Orde
         throw DamagedFileError("texture data of " + std::to_string(textureData.size()) +
                                " bytes is shorter than the fields the converter reads (" +
                                std::to_string(fieldsRead) + " bytes)");
-    ByteReader reader(textureData);
+    ByteReader reader(textureData, textureWidthAt);
     const uint32_t width = reader.readU32LE();
     const uint32_t height = reader.readU32LE();
-    reader.seek(12);
+    reader.seek(textureFormatAt);
     const uint8_t code = reader.readU8();
-    reader.seek(16);
+    reader.seek(textureMipMapFlagAt);
     const bool mipMapped = reader.readU8() != 0;
 
     const LegacyTemplate& chosen = templateFor(code, mipMapped);
@@ -87,7 +91,7 @@ std::vector<uint8_t> TEXtoDDS(std::span<const uint8_t> textureData, Argb4444Orde
                                                 ? textureData.subspan(legacyPixelStart)
                                                 : std::span<const uint8_t>();
     std::vector<uint8_t> out;
-    out.reserve(ddsHeaderSize + pixels.size());
+    out.reserve(dds::headerSize + pixels.size());
     writeDDSheader(out, header);
     appendPermuted(out, pixels,
                    chosen.reverseUnits ? PixelPermutation::Reverse4 : PixelPermutation::Unchanged);

@@ -56,11 +56,13 @@ std::span<const uint8_t> pixelBytes(std::span<const uint8_t> data, const Texture
 // The header fields every DDS shares; `chain` announces a mip chain.
 DdsHeader ddsHeaderOf(const TextureImage& image, bool chain) {
     DdsHeader header;
-    header.flags = chain ? 0x21007 : 0x1007;
+    constexpr uint32_t flags =
+        dds::flagCaps | dds::flagHeight | dds::flagWidth | dds::flagPixelFormat;
+    header.flags = chain ? flags | dds::flagMipMapCount : flags;
     header.height = static_cast<uint32_t>(image.height);
     header.width = static_cast<uint32_t>(image.width);
     header.mipMapCount = static_cast<uint32_t>(image.mipCount);
-    header.caps = chain ? 0x401008 : 0x1000;
+    header.caps = chain ? dds::capsComplex | dds::capsTexture | dds::capsMipMap : dds::capsTexture;
     return header;
 }
 
@@ -95,7 +97,7 @@ void writeTextureFile(const TextureFormat& format, const TextureImage& image, bo
     const bool pvr = format.fileKind == TextureFileKind::Pvr;
     out.extension = pvr ? ".pvr" : ".dds";
     out.bytes.clear();
-    out.bytes.reserve((pvr ? pvrHeaderSize : ddsHeaderSize) + image.pixels.size());
+    out.bytes.reserve((pvr ? pvrHeaderSize : dds::headerSize) + image.pixels.size());
     if (pvr)
         writePvr(out.bytes, format.pvrPixelFormat, 0, image);
     else
@@ -112,25 +114,25 @@ uint32_t topLevelBytes(const UnityImageFormat& format, const TextureImage& image
                                  blocks(image.height, format.blockHeight) * format.blockBytes);
 }
 
-// A DDS with the DX10 header (DDS_HEADER_DXT10 after the 128 bytes) or a PVR version 3 file;
+// A DDS with the DX10 header (DDS_HEADER_DXT10 after the DDS header) or a PVR version 3 file;
 // the pixels are copied unchanged.
 void writeImageFile(const UnityImageFormat& format, const TextureImage& image,
                     ConvertedTexture& out) {
     const bool pvr = format.container == UnityImageFormat::Container::pvr;
     out.extension = pvr ? ".pvr" : ".dds";
     out.bytes.clear();
-    out.bytes.reserve(ddsDx10HeaderSize + image.pixels.size());
+    out.bytes.reserve(dds::dx10HeaderSize + image.pixels.size());
     if (pvr) {
         writePvr(out.bytes, format.pvrPixelFormat, format.pvrChannelType, image);
     } else {
         const bool blocks = format.blockWidth > 1;
         DdsHeader header = ddsHeaderOf(image, image.mipCount > 1);
-        header.flags |= blocks ? 0x80000 : 0x8; // linear size or pitch
+        header.flags |= blocks ? dds::flagLinearSize : dds::flagPitch;
         header.pitchOrLinearSize =
             blocks ? topLevelBytes(format, image)
                    : static_cast<uint32_t>(std::max(image.width, 0) * format.blockBytes);
-        header.pixelFormatFlags = 0x4;
-        header.fourCC = 0x30315844; // "DX10"
+        header.pixelFormatFlags = dds::pixelsFourCC;
+        header.fourCC = dds::fourCC("DX10");
         writeDDSheader(out.bytes, header);
         for (const uint32_t value : {format.dxgiFormat, 3u /* 2D texture */, 0u /* flags */,
                                      1u /* array size */, 0u /* alpha mode unknown */})
@@ -186,32 +188,6 @@ void convertTextureImage(const TextureImage& image, ConvertedTexture& out) {
         return writeImageFile(*format, levels, out);
     throw UnsupportedFormatError("texture format " + std::to_string(image.format) +
                                  " is not supported");
-}
-
-void writeDDSheader(std::vector<uint8_t>& out, const DdsHeader& header) {
-    put32(out, 0x20534444); // "DDS "
-    put32(out, 124);
-    put32(out, header.flags);
-    put32(out, header.height);
-    put32(out, header.width);
-    put32(out, header.pitchOrLinearSize);
-    put32(out, 0); // depth
-    put32(out, header.mipMapCount);
-    for (int i = 0; i < 11; ++i)
-        put32(out, 0);
-    put32(out, 32); // pixel format size
-    put32(out, header.pixelFormatFlags);
-    put32(out, header.fourCC);
-    put32(out, header.rgbBitCount);
-    put32(out, header.redMask);
-    put32(out, header.greenMask);
-    put32(out, header.blueMask);
-    put32(out, header.alphaMask);
-    put32(out, header.caps);
-    put32(out, header.caps2);
-    put32(out, 0); // caps3
-    put32(out, 0); // caps4
-    put32(out, 0); // reserved
 }
 
 void writePVRheader(std::vector<uint8_t>& out, const PvrHeader& header) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "assets/textures/DdsHeader.h"
 #include "assets/textures/TextureFormats.h"
 #include "assets/textures/TextureLayout.h"
 
@@ -58,31 +59,7 @@ void convertTextureImage(const TextureImage& image, ConvertedTexture& out);
 // The message shown when a texture's format has no converter.
 inline constexpr std::string_view unsupportedTypeMessage = "Error! Unsupport type!";
 
-// The 124-byte DDS header after the magic; the constant fields (magic, sizes, depth, reserved
-// words, caps3, caps4) are not arguments.
-struct DdsHeader {
-    uint32_t flags = 0;
-    uint32_t height = 0;
-    uint32_t width = 0;
-    uint32_t pitchOrLinearSize = 0;
-    uint32_t mipMapCount = 0;
-    uint32_t pixelFormatFlags = 0;
-    uint32_t fourCC = 0;
-    uint32_t rgbBitCount = 0;
-    uint32_t redMask = 0;
-    uint32_t greenMask = 0;
-    uint32_t blueMask = 0;
-    uint32_t alphaMask = 0;
-    uint32_t caps = 0;
-    uint32_t caps2 = 0;
-};
-
-inline constexpr std::size_t ddsHeaderSize = 128;
-inline constexpr std::size_t ddsDx10HeaderSize = 148; // with the 20-byte DX10 extension
 inline constexpr std::size_t pvrHeaderSize = 52;
-
-// Appends the 128 bytes "DDS " and header.
-void writeDDSheader(std::vector<uint8_t>& out, const DdsHeader& header);
 
 struct PvrHeader {
     uint32_t version = 0x03525650;

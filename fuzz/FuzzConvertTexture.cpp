@@ -84,7 +84,7 @@ void checkCurrentConverter(std::span<const uint8_t> texture, VersionDigits digit
     const bool pvr = converted.extension == ".pvr";
     require(pvr || converted.extension == ".dds", "the extension is .dds or .pvr");
     const std::size_t pixels = header.pixelDataSize > 0 ? std::size_t(header.pixelDataSize) : 0;
-    require(converted.bytes.size() == (pvr ? pvrHeaderSize : ddsHeaderSize) + pixels,
+    require(converted.bytes.size() == (pvr ? pvrHeaderSize : dds::headerSize) + pixels,
             "every declared pixel byte is written after the header");
 
     // A kept buffer that held another file converts to exactly the same bytes.
@@ -105,7 +105,8 @@ void checkLegacyConverter(std::span<const uint8_t> texture, RowOrder order) {
         return;
     }
     const std::size_t pixels = texture.size() > 56 ? texture.size() - 56 : 0;
-    require(dds.size() == ddsHeaderSize + pixels, "the legacy converter keeps every byte from 56");
+    require(dds.size() == dds::headerSize + pixels,
+            "the legacy converter keeps every byte from 56");
     const LoadedImage loaded = loadDdsImage(dds, order);
     require(loaded.decoded() == !loaded.image.empty(), "only a decoded file has a picture");
 }

@@ -39,7 +39,7 @@ void checkArbitraryFiles(const DdsImportInput& input) {
         ddsTargetStart(input.tex, input.dds.size(), input.layoutPixelStart());
     require(target.has_value(), "only a DDS file that fits the raw file is imported");
     const int64_t start = int64_t{window.offset} + static_cast<int64_t>(*target);
-    const int64_t end = start + static_cast<int64_t>(input.dds.size() - ddsPixelStart);
+    const int64_t end = start + static_cast<int64_t>(input.dds.size() - dds::headerSize);
     require(window.offset >= 0 && end <= int64_t{window.offset} + window.size &&
                 end <= static_cast<int64_t>(image.size()),
             "the pixels lie inside the window and the image");

@@ -1,6 +1,7 @@
 #include "imaging/PvrImage.h"
 
 #include "assets/ByteReader.h"
+#include "export/TextureConverter.h"
 #include "export/UnityTextureFormats.h"
 #include "imaging/AstcDecode.h"
 #include "imaging/ImageDecode.h"
@@ -11,8 +12,7 @@ namespace tarnwick {
 
 namespace {
 
-constexpr uint32_t pvrVersion3 = 0x03525650;
-constexpr std::size_t pvrHeaderEnd = 52;
+constexpr uint32_t pvrVersion3 = PvrHeader{}.version;
 
 struct PvrFields {
     uint64_t pixelFormat;
@@ -59,16 +59,16 @@ LoadedImage failure(ImageProblem problem) {
 LoadedImage loadPvrImage(std::span<const uint8_t> file, RowOrder order) {
     if (file.size() < 4 || ByteReader(file).readU32LE() != pvrVersion3)
         return failure(ImageProblem::notDds);
-    if (file.size() < pvrHeaderEnd)
+    if (file.size() < pvrHeaderSize)
         return failure(ImageProblem::truncated);
     const PvrFields fields = readFields(file);
     const auto sideOk = [](uint32_t side) { return side >= 1 && side <= uint32_t(maxImageSide); };
     if (!sideOk(fields.width) || !sideOk(fields.height) || fields.depth != 1)
         return failure(ImageProblem::badDimensions);
-    if (fields.metadataSize > file.size() - pvrHeaderEnd)
+    if (fields.metadataSize > file.size() - pvrHeaderSize)
         return failure(ImageProblem::truncated);
 
-    const std::span<const uint8_t> data = file.subspan(pvrHeaderEnd + fields.metadataSize);
+    const std::span<const uint8_t> data = file.subspan(pvrHeaderSize + fields.metadataSize);
     const int width = int(fields.width), height = int(fields.height);
     if (const ImageLayout* layout = pvrImageLayout(fields.pixelFormat, fields.channelType))
         return decodeImage(data, *layout, width, height, order);

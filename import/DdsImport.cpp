@@ -2,7 +2,9 @@
 
 #include "assets/AssetsErrors.h"
 #include "assets/ByteReader.h"
+#include "assets/textures/DdsHeader.h"
 #include "assets/textures/TextureFormats.h"
+#include "assets/textures/TextureLayout.h"
 
 #include <string>
 
@@ -29,13 +31,13 @@ void checkTarget(std::span<const uint8_t> image, TextureWindow window, std::size
 
 bool hasCurrentConverterPixelFormat(std::span<const uint8_t> dds, int32_t formatCode) {
     const TextureFormat* format = findTextureFormat(formatCode);
-    if (!format || format->fileKind != TextureFileKind::Dds || dds.size() < ddsPixelStart)
+    if (!format || format->fileKind != TextureFileKind::Dds || dds.size() < dds::headerSize)
         return false;
-    ByteReader header(dds, 80);
-    return header.readU32LE() == format->pixelFormatFlags && header.readU32LE() == format->fourCC &&
-           header.readU32LE() == format->rgbBitCount && header.readU32LE() == format->redMask &&
-           header.readU32LE() == format->greenMask && header.readU32LE() == format->blueMask &&
-           header.readU32LE() == format->alphaMask;
+    const DdsHeader header = readDdsHeader(dds).fields;
+    return header.pixelFormatFlags == format->pixelFormatFlags && header.fourCC == format->fourCC &&
+           header.rgbBitCount == format->rgbBitCount && header.redMask == format->redMask &&
+           header.greenMask == format->greenMask && header.blueMask == format->blueMask &&
+           header.alphaMask == format->alphaMask;
 }
 
 PixelPermutation choosePixelCopy(int32_t formatCode, bool currentConverterFile,
@@ -54,11 +56,10 @@ PixelPermutation choosePixelCopy(int32_t formatCode, bool currentConverterFile,
 }
 
 PixelPermutation argb4444Copy(std::span<const uint8_t> dds, Argb4444Order fileOrder) {
-    if (dds.size() < ddsPixelStart)
+    if (dds.size() < dds::headerSize)
         return PixelPermutation::Unchanged;
-    ByteReader header(dds, 92);
-    const ChannelMasks masks{header.readU32LE(), header.readU32LE(), header.readU32LE(),
-                             header.readU32LE()};
+    const DdsHeader header = readDdsHeader(dds).fields;
+    const ChannelMasks masks{header.redMask, header.greenMask, header.blueMask, header.alphaMask};
     if (fileOrder == Argb4444Order::Argb && masks == argb4444Masks(Argb4444Order::Rgba))
         return PixelPermutation::RotateRight4; // R, G, B, A to A, R, G, B
     if (fileOrder == Argb4444Order::Rgba && masks == argb4444Masks(Argb4444Order::Argb))
@@ -68,19 +69,19 @@ PixelPermutation argb4444Copy(std::span<const uint8_t> dds, Argb4444Order fileOr
 
 std::optional<std::size_t> ddsTargetStart(std::span<const uint8_t> tex, std::size_t ddsLength,
                                           std::size_t layoutPixelStart) {
-    if (ddsLength <= ddsPixelStart)
+    if (ddsLength <= dds::headerSize)
         return std::nullopt;
-    if (tex.size() >= layoutPixelStart && tex.size() >= 16) {
-        const int32_t declared = ByteReader(tex, 8).readI32LE();
+    if (tex.size() >= layoutPixelStart && tex.size() >= textureFormatAt + 4) {
+        const int32_t declared = ByteReader(tex, texturePixelSizeAt).readI32LE();
         const std::size_t held = tex.size() - layoutPixelStart;
         if (declared > 0 && static_cast<std::size_t>(declared) <= held &&
-            ddsLength == ddsPixelStart + static_cast<std::size_t>(declared))
+            ddsLength == dds::headerSize + static_cast<std::size_t>(declared))
             return layoutPixelStart;
     }
-    if (ddsLength == tex.size() + ddsPixelStart - texPixelStart)
-        return texPixelStart;
-    if (layoutPixelStart < texPixelStart &&
-        ddsLength == tex.size() + ddsPixelStart - layoutPixelStart)
+    if (ddsLength == tex.size() + dds::headerSize - pixelStartFrom3_5)
+        return pixelStartFrom3_5;
+    if (layoutPixelStart < pixelStartFrom3_5 &&
+        ddsLength == tex.size() + dds::headerSize - layoutPixelStart)
         return layoutPixelStart;
     return std::nullopt;
 }
@@ -92,12 +93,12 @@ DdsImportResult ImportFromDDS(std::span<uint8_t> image, std::span<const uint8_t>
     const std::optional<std::size_t> target = ddsTargetStart(tex, dds.size(), layoutPixelStart);
     if (!target)
         return DdsImportResult::WrongSize;
-    const uint8_t formatCode = tex[12]; // the raw file is at least 48 bytes long here
+    const uint8_t formatCode = tex[textureFormatAt]; // the raw file is at least 48 bytes long here
     const PixelPermutation copy =
         formatCode == 2 && !options.manual
             ? argb4444Copy(dds, argb4444)
             : choosePixelCopy(formatCode, hasCurrentConverterPixelFormat(dds, formatCode), options);
-    const std::span<const uint8_t> pixels = dds.subspan(ddsPixelStart);
+    const std::span<const uint8_t> pixels = dds.subspan(dds::headerSize);
     checkTarget(image, window, *target, pixels.size());
     // The converters write the bytes of a last partial unit unchanged; so they come back.
     permutePixels(pixels, image.data() + static_cast<std::size_t>(window.offset) + *target, copy);

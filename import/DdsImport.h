@@ -12,11 +12,6 @@ namespace tarnwick {
 
 inline constexpr std::string_view wrongSizeDdsMessage = "ERROR! Wrong size dds!";
 
-// Where a texture's image data lies in the raw texture file and, from the row's OFFSET, in the
-// image, in the layout of version 3.5 and later; and where the pixel data of a DDS file begins.
-inline constexpr std::size_t texPixelStart = 56;
-inline constexpr std::size_t ddsPixelStart = 128;
-
 // "Manual DDS reverse" (chk1) and its radio buttons "On" (rb1) / "Off" (rb2).
 struct DdsReverseOptions {
     bool manual = false;  // chk1 checked: the radio buttons decide instead of the format code
@@ -57,7 +52,7 @@ enum class DdsImportResult { Done, WrongSize };
 //   `layoutPixelStart` (48, 52 or 56 by the texture's layout) on. Its pixels replace the bytes from
 //   there on, and the alignment bytes after them stay as they are;
 // - a file exactly 72 bytes longer than the raw file: its pixels replace the bytes from
-//   texPixelStart to the end (the legacy converter, which reads from there in every layout);
+//   pixelStartFrom3_5 to the end (the legacy converter, which reads from there in every layout);
 // - in the older layouts, a file 80 or 76 bytes longer: the bytes from 48 or 52 to the end.
 // Every other length is refused, the header alone too.
 std::optional<std::size_t> ddsTargetStart(std::span<const uint8_t> tex, std::size_t ddsLength,
@@ -67,7 +62,7 @@ std::optional<std::size_t> ddsTargetStart(std::span<const uint8_t> tex, std::siz
 // texture's data window. `tex` is the raw texture file extraction wrote (its length, its declared
 // pixel size and the format code at offset 12 are used), `dds` the DDS file, `layoutPixelStart`
 // where the converter found the pixels in the texture's layout (see ddsTargetStart). WrongSize,
-// with nothing copied, when the lengths do not fit. The bytes of a last partial group are copied
+// with nothing copied, when the lengths do not fit. The bytes of a last partial unit are copied
 // unchanged, as the converters wrote them. Throws DamagedFileError, with nothing copied, when the
 // pixels would not end inside the texture's window and the image: such files do not belong to the
 // row's texture.

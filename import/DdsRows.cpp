@@ -32,7 +32,7 @@ std::size_t layoutPixelStart(std::string_view versionCaption, std::span<const ui
     try {
         return pixelDataStart(textureVersionDigits(versionCaption, tex));
     } catch (const DamagedFileError&) {
-        return texPixelStart;
+        return pixelStartFrom3_5;
     }
 }
 

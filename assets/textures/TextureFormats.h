@@ -3,6 +3,7 @@
 #include "assets/textures/PixelPermutation.h"
 
 #include <cstdint>
+#include <span>
 
 namespace tarnwick {
 
@@ -44,6 +45,9 @@ struct ChannelMasks {
     bool operator==(const ChannelMasks&) const = default;
 };
 ChannelMasks argb4444Masks(Argb4444Order order);
+
+// Every row of the table, the ARGB4444 rows of both orders among them.
+std::span<const TextureFormat> textureFormatRows();
 
 // The row of a texture format code, or nullptr when the converter does not handle it. The
 // ARGB4444 row carries the masks of `argb4444`.

@@ -1,3 +1,4 @@
+#include "assets/textures/TextureFormats.h"
 #include "fixtures/AssetsBuilder.h"
 #include "imaging/DdsImage.h"
 
@@ -310,3 +311,21 @@ TEST(ImagingDdsLoad, RandomlyDamagedHeadersNeverReadOutside) {
 }
 
 } // namespace
+
+// Every uncompressed layout the texture converter writes (its rows without a FourCC, the
+// ARGB4444 rows of both orders among them) is one the preview decodes.
+TEST(ImagingDdsLoad, DecodesEveryUncompressedLayoutOfTheConverter) {
+    int layouts = 0;
+    for (const TextureFormat& row : textureFormatRows()) {
+        if (row.fileKind != TextureFileKind::Dds || row.fourCC != 0)
+            continue;
+        ++layouts;
+        const PixelFormat format{
+            row.pixelFormatFlags, 0, row.rgbBitCount, row.redMask, row.greenMask, row.blueMask,
+            row.alphaMask};
+        const std::vector<uint8_t> pixels(2 * 2 * row.rgbBitCount / 8, 0xA5);
+        const LoadedImage got = loadDdsImage(ddsFile({2, 2, format}, pixels));
+        EXPECT_TRUE(got.decoded()) << "format code " << row.code << ": " << int(got.problem);
+    }
+    EXPECT_EQ(layouts, 8); // Alpha8, both ARGB4444, RGB24, RGBA32, ARGB32, RGB565, RGBA4444
+}

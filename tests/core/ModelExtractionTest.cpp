@@ -164,8 +164,8 @@ TEST_P(ModelExtraction, EveryClassGoesToItsFileAndBadCompanionsAreRowMessages) {
 
     // The streamed BC7 texture: its object as .tex, a DX10 DDS whose pixels are the companion's.
     const std::vector<uint8_t> sky = written("level0/Sky.tex.dds");
-    ASSERT_EQ(sky.size(), ddsDx10HeaderSize + 64);
-    EXPECT_EQ(std::vector<uint8_t>(sky.begin() + ddsDx10HeaderSize, sky.end()), level_.bc7Pixels);
+    ASSERT_EQ(sky.size(), dds::dx10HeaderSize + 64);
+    EXPECT_EQ(std::vector<uint8_t>(sky.begin() + dds::dx10HeaderSize, sky.end()), level_.bc7Pixels);
     const auto skyObject = table_.model->objectBytes(level_.image, table_.model->objects[0]);
     EXPECT_EQ(written("level0/Sky.tex"), std::vector<uint8_t>(skyObject.begin(), skyObject.end()));
     EXPECT_TRUE(loadTextureFile(sky).decoded());
