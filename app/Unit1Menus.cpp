@@ -5,6 +5,7 @@
 
 #include "assets/AssetsErrors.h"
 #include "assets/CellParsers.h"
+#include "assets/ClassIds.h"
 
 #include <QAction>
 #include <QContextMenuEvent>
@@ -16,8 +17,6 @@
 #endif
 
 namespace {
-
-constexpr int32_t textureClassId = 28;
 
 QAction* menuItem(QMenu* menu, const char* name, const QString& caption) {
     QAction* item = menu->addAction(caption);
@@ -85,7 +84,8 @@ bool TForm1::rowOfModelPart(int row) const {
 // An empty or unreadable TYPE cell is simply not a texture.
 bool TForm1::rowHoldsTexture(int row) const {
     try {
-        return tarnwick::numberBeforeBlank(SG->cell(tarnwick::colType, row)) == textureClassId;
+        return tarnwick::numberBeforeBlank(SG->cell(tarnwick::colType, row)) ==
+               tarnwick::ClassId::texture2D;
     } catch (const tarnwick::CellTextError&) {
         return false;
     }

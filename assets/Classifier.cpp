@@ -1,6 +1,7 @@
 #include "assets/Classifier.h"
 
 #include "assets/ByteReader.h"
+#include "assets/ClassIds.h"
 #include "assets/NameTables.h"
 #include "assets/textures/TextureLayout.h"
 
@@ -194,43 +195,43 @@ std::string_view textExtension(uint32_t magic) {
 
 void distTYPE(std::span<const uint8_t> image, int32_t classId, EntryClassification& state) {
     switch (classId) {
-    case 21:
+    case ClassId::material:
         getname(image, state);
         state.entryExt = ".mat";
         return;
-    case 28:
+    case ClassId::texture2D:
         getname(image, state);
         state.entryExt = ".tex";
         state.textureFormat = readFieldAt(image, state, textureFormatAt, "texture format");
         return;
-    case 43:
-    case 89:
-    case 115:
-    case 159:
+    case ClassId::mesh:
+    case ClassId::cubemap:
+    case ClassId::monoScript:
+    case ClassId::editorSettings:
         getname(image, state);
         return;
-    case 48:
+    case ClassId::shader:
         getname(image, state);
         state.entryExt = ".shader";
         narrowToLengthPrefixed(image, state, "shader text length");
         return;
-    case 49:
+    case ClassId::textAsset:
         getname(image, state);
         classifyText(image, state);
         return;
-    case 74:
+    case ClassId::animationClip:
         getname(image, state);
         state.entryExt = ".ani";
         return;
-    case 83:
+    case ClassId::audioClip:
         getname(image, state);
         classifyAudio(image, state);
         return;
-    case 128:
+    case ClassId::font:
         getname(image, state);
         state.entryExt = ".font_raw";
         return;
-    case 152:
+    case ClassId::movieTexture:
         getname(image, state);
         state.entryExt = ".ogm";
         skipMovieHeader(state);

@@ -2,6 +2,7 @@
 
 #include "assets/AssetsErrors.h"
 #include "assets/ByteReader.h"
+#include "assets/ClassIds.h"
 #include "assets/Classifier.h"
 #include "assets/ObjectInfo.h"
 #include "assets/SerializedFile.h"
@@ -44,17 +45,17 @@ TableLocation tableOf(std::shared_ptr<const SerializedFile> file) {
 
 std::string_view extensionOf(int32_t classId) {
     switch (classId) {
-    case 21:
+    case ClassId::material:
         return ".mat";
-    case 28:
+    case ClassId::texture2D:
         return ".tex";
-    case 48:
+    case ClassId::shader:
         return ".shader";
-    case 74:
+    case ClassId::animationClip:
         return ".ani";
-    case 128:
+    case ClassId::font:
         return ".font_raw";
-    case 152:
+    case ClassId::movieTexture:
         return ".ogm";
     default:
         return {};
@@ -129,13 +130,13 @@ void classify(std::span<const uint8_t> bytes, const ObjectEntry& object,
     if (window.offset > 0)
         narrowTo(found, object, window);
     switch (object.classId) {
-    case 28:
+    case ClassId::texture2D:
         classifyTexture(bytes, context, found);
         return;
-    case 49:
+    case ClassId::textAsset:
         classifyText(bytes, object, context, found);
         return;
-    case 83:
+    case ClassId::audioClip:
         classifyAudio(bytes, context, found);
         return;
     default:

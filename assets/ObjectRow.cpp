@@ -1,6 +1,7 @@
 #include "assets/ObjectRow.h"
 
 #include "assets/AssetsErrors.h"
+#include "assets/ClassIds.h"
 #include "assets/Classifier.h"
 #include "assets/NameTables.h"
 
@@ -41,11 +42,11 @@ void addTypeText(RowCells& cells, int32_t classId, const EntryClassification& fo
     cells.add(" (");
     cells.add(classIdName(classId));
     // A texture is described by its format wherever its pixels lie.
-    if (found.entryInResS && classId != 28) {
+    if (found.entryInResS && classId != ClassId::texture2D) {
         cells.add(" - ");
         cells.add(found.entryInfo);
     }
-    if (classId == 28) {
+    if (classId == ClassId::texture2D) {
         cells.add(" - ");
         cells.add(textureFormatName(found.textureFormat, found.textureNumbering));
     }
@@ -185,7 +186,7 @@ void writeRowCells(RowCells& cells, const TableEntry& entry, const EntryClassifi
     cells.endCell();
     cells.addNumber(entry.tablePosition);
     cells.endCell();
-    if (entry.entryClassId == 49)
+    if (entry.entryClassId == ClassId::textAsset)
         cells.add(magicText(found.textMagic));
     cells.endCell();
 }

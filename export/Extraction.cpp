@@ -2,6 +2,7 @@
 
 #include "assets/AssetsErrors.h"
 #include "assets/CellParsers.h"
+#include "assets/ClassIds.h"
 #include "export/FontConverter.h"
 #include "export/ModelObjects.h"
 #include "export/TextureFiles.h"
@@ -12,8 +13,6 @@
 namespace tarnwick {
 
 namespace {
-
-constexpr int32_t texture2D = 28, font = 128;
 
 std::span<const uint8_t> dataWindow(std::span<const uint8_t> source, std::string_view sourceName,
                                     std::string_view relativePath, int32_t offset, int32_t size) {
@@ -83,7 +82,7 @@ void convertExtracted(const ExtractionContext& context, std::span<const uint8_t>
                       int32_t classId, const std::string& relativePath) {
     const ExtractionOptions& options = context.options;
     const ExtractionTarget& target = context.target;
-    if (classId == texture2D && options.convertTexToDds) {
+    if (classId == ClassId::texture2D && options.convertTexToDds) {
         const std::filesystem::path texPath = outputPath(target.folder, relativePath);
         if (!options.texToDdsTestVersion)
             saveLegacyDds(target.fileSystem, bytes, texPath, context.argb4444);
@@ -92,7 +91,7 @@ void convertExtracted(const ExtractionContext& context, std::span<const uint8_t>
                                        context.argb4444))
             target.sink.message(std::string(unsupportedTypeMessage));
     }
-    if (classId == font && options.fontFix)
+    if (classId == ClassId::font && options.fontFix)
         convertFont(target, bytes, relativePath);
 }
 

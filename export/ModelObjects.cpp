@@ -1,6 +1,7 @@
 #include "export/ModelObjects.h"
 
 #include "assets/AssetsErrors.h"
+#include "assets/ClassIds.h"
 #include "assets/ModelRows.h"
 #include "assets/ObjectInfo.h"
 
@@ -9,8 +10,6 @@
 namespace tarnwick {
 
 namespace {
-
-constexpr int32_t texture2D = 28, textAsset = 49, audioClip = 83, font = 128;
 
 const ObjectEntry& entryOf(const SerializedFile& file, int32_t entryNumber) {
     if (entryNumber < 1 || static_cast<std::size_t>(entryNumber) > file.objects.size())
@@ -99,19 +98,19 @@ ModelObjectFiles modelObjectFiles(std::span<const uint8_t> image, const Serializ
     const ObjectContext context = contextOf(file, entry);
     ModelObjectFiles files;
     files.classId = entry.classId;
-    if (entry.classId == audioClip) {
+    if (entry.classId == ClassId::audioClip) {
         setAudioData(object, entry, context, companions, files);
         return files;
     }
-    const ByteRange window = entry.classId == textAsset
+    const ByteRange window = entry.classId == ClassId::textAsset
                                  ? readTextAsset(object, context).script
                                  : listedObjectWindow(object, entry.classId, context);
     files.data = bytesOf(object, window);
     files.dataOffset = entry.offset + window.offset;
     try {
-        if (entry.classId == texture2D && conversions.textures)
+        if (entry.classId == ClassId::texture2D && conversions.textures)
             addTextureFile(object, context, companions, files);
-        if (entry.classId == font && conversions.fonts)
+        if (entry.classId == ClassId::font && conversions.fonts)
             addFontFile(object, context, files);
     } catch (const std::runtime_error& error) {
         files.problem = error.what();
@@ -136,9 +135,9 @@ std::optional<StreamedRange> streamedRangeOf(std::span<const uint8_t> image,
     const ObjectEntry& entry = entryOf(file, entryNumber);
     const std::span<const uint8_t> object = file.objectBytes(image, entry);
     StreamedRange range;
-    if (entry.classId == texture2D)
+    if (entry.classId == ClassId::texture2D)
         range = readTexture2D(object, contextOf(file, entry)).streamData;
-    else if (entry.classId == audioClip)
+    else if (entry.classId == ClassId::audioClip)
         range = readAudioClip(object, contextOf(file, entry)).resource;
     if (!range.inCompanion())
         return std::nullopt;

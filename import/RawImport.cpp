@@ -3,6 +3,7 @@
 #include "assets/AssetsErrors.h"
 #include "assets/ByteReader.h"
 #include "assets/CellParsers.h"
+#include "assets/ClassIds.h"
 #include "assets/Classifier.h"
 #include "import/FailureLine.h"
 #include "import/Rebuild.h"
@@ -20,7 +21,8 @@ constexpr std::size_t int32Limit = std::numeric_limits<int32_t>::max();
 // The classes whose data window is preceded by its own 32-bit length: text assets, shaders and
 // audio clips whose sound lies inside the object.
 bool hasLengthPrefixedWindow(int32_t classId) {
-    return classId == 48 || classId == 49 || classId == 83;
+    return classId == ClassId::shader || classId == ClassId::textAsset ||
+           classId == ClassId::audioClip;
 }
 
 struct RowRequest {
