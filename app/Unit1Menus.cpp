@@ -1,10 +1,10 @@
 // The context menu of the object list and the window menu with the version history.
 #include "Unit1.h"
 
+#include "GridRow.h"
 #include "VersionHistory.h"
 
 #include "assets/AssetsErrors.h"
-#include "assets/CellParsers.h"
 #include "assets/ClassIds.h"
 
 #include <QAction>
@@ -72,9 +72,8 @@ void TForm1::SG1ContextPopup(const QPoint& globalPos) {
 // Whether the row belongs to a container part read through its model.
 bool TForm1::rowOfModelPart(int row) const {
     try {
-        return tarnwick::partEntryOfRow(
-                   assetsStream, listing,
-                   tarnwick::parseCellInteger(SG->cell(tarnwick::colNumber, row)))
+        return tarnwick::partEntryOfRow(assetsStream, listing,
+                                        GridRow(*SG, row).fields().entryNumber())
             .has_value();
     } catch (const std::exception&) {
         return false;
@@ -84,8 +83,7 @@ bool TForm1::rowOfModelPart(int row) const {
 // An empty or unreadable TYPE cell is simply not a texture.
 bool TForm1::rowHoldsTexture(int row) const {
     try {
-        return tarnwick::numberBeforeBlank(SG->cell(tarnwick::colType, row)) ==
-               tarnwick::ClassId::texture2D;
+        return GridRow(*SG, row).fields().classId() == tarnwick::ClassId::texture2D;
     } catch (const tarnwick::CellTextError&) {
         return false;
     }

@@ -3,10 +3,10 @@
 // and blended over the chosen background.
 #include "Unit1.h"
 
+#include "GridRow.h"
 #include "PreviewDecoder.h"
 
 #include "assets/AssetsErrors.h"
-#include "assets/CellParsers.h"
 #include "export/ModelObjects.h"
 #include "export/TextureConverter.h"
 #include "imaging/PreviewCompose.h"
@@ -40,7 +40,7 @@ QString textOf(std::string_view text) {
 // The SIZE cell as a number; nothing when it holds none.
 std::optional<int32_t> sizeOfRow(const StringGrid& grid, int row) {
     try {
-        return tarnwick::parseCellInteger(grid.cell(tarnwick::colSize, row));
+        return GridRow(grid, row).fields().size();
     } catch (const tarnwick::CellTextError&) {
         return std::nullopt;
     }
@@ -50,7 +50,7 @@ std::optional<int32_t> sizeOfRow(const StringGrid& grid, int row) {
 // window reaches outside the image, throws.
 std::span<const uint8_t> textureOfRow(const StringGrid& grid, int row, int32_t size,
                                       std::span<const uint8_t> image) {
-    const int32_t offset = tarnwick::parseCellInteger(grid.cell(tarnwick::colOffset, row));
+    const int32_t offset = GridRow(grid, row).fields().offset();
     if (offset < 0 || int64_t(offset) + size > int64_t(image.size()))
         throw tarnwick::DamagedFileError(
             "its data (offset " + std::to_string(offset) + ", " + std::to_string(size) +
@@ -154,12 +154,11 @@ void TForm1::convertRowForPreview(int row, int32_t size) {
     if (assetsModel) {
         tarnwick::DiskCompanions companions(disk, assetsFileName);
         previewConversion = tarnwick::modelTextureFile(
-            assetsStream, *assetsModel,
-            tarnwick::parseCellInteger(SG->cell(tarnwick::colNumber, row)), companions);
+            assetsStream, *assetsModel, GridRow(*SG, row).fields().entryNumber(), companions);
         return;
     }
-    const std::optional<tarnwick::PartEntry> part = tarnwick::partEntryOfRow(
-        assetsStream, listing, tarnwick::parseCellInteger(SG->cell(tarnwick::colNumber, row)));
+    const std::optional<tarnwick::PartEntry> part =
+        tarnwick::partEntryOfRow(assetsStream, listing, GridRow(*SG, row).fields().entryNumber());
     if (part) {
         tarnwick::BundleCompanions nodes(assetsStream, listing);
         previewConversion =

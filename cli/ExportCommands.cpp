@@ -72,7 +72,7 @@ struct RowChoice {
 };
 
 bool chosen(const RowChoice& choice, const RowTexts& row) {
-    if (choice.classId && numberBeforeBlank(row.type) != *choice.classId)
+    if (choice.classId && rowFieldsOf(row).classId() != *choice.classId)
         return false;
     return !choice.pattern || ::fnmatch(choice.pattern->c_str(), row.filename.c_str(), 0) == 0;
 }

@@ -96,10 +96,11 @@ void convertExtracted(const ExtractionContext& context, std::span<const uint8_t>
 }
 
 ObjectToExtract objectOfRow(const RowTexts& row) {
+    const RowFields fields = rowFieldsOf(row);
     ObjectToExtract object;
-    object.classId = numberBeforeBlank(row.type);
-    object.size = parseCellInteger(row.size);
-    object.offset = parseCellInteger(row.offset);
+    object.classId = fields.classId();
+    object.size = fields.size();
+    object.offset = fields.offset();
     object.relativePath = row.filename;
     object.number = row.number;
     return object;
@@ -176,6 +177,10 @@ RowTexts rowTextsOf(const RowCells& cells) {
             std::string(cells.cell(colNumber))};
 }
 
+RowFields rowFieldsOf(const RowTexts& row) {
+    return RowFields({row.number, row.filename, row.offset, row.size, row.type, {}, {}});
+}
+
 std::string extractLogLine(std::string_view type, int32_t offset, std::string_view size,
                            std::string_view relativePath) {
     char hexOffset[9];
@@ -206,8 +211,9 @@ void extractRows(const ExtractionContext& context, std::span<const RowTexts> row
 
 std::string extractFromResS(const ExtractionTarget& target, const RowTexts& row,
                             const std::filesystem::path& assetsFilePath) {
-    const int32_t offset = numberAfterBlank(row.offset);
-    const int32_t size = parseCellInteger(row.size);
+    const RowFields fields = rowFieldsOf(row);
+    const int32_t offset = fields.companionOffset();
+    const int32_t size = fields.size();
     checkRelativePath(target.folder, row.filename);
     std::filesystem::path resSPath = assetsFilePath;
     resSPath += ".resS";

@@ -5,6 +5,7 @@
 #include "assets/FileSystem.h"
 #include "assets/ObjectRow.h"
 #include "assets/OutputPaths.h"
+#include "assets/RowFields.h"
 #include "assets/SerializedFile.h"
 #include "assets/textures/TextureFormats.h"
 
@@ -64,6 +65,9 @@ struct RowTexts {
 };
 
 RowTexts rowTextsOf(const RowCells& cells);
+
+// The fields of the row the texts come from (INFO and MAGIC left empty).
+RowFields rowFieldsOf(const RowTexts& row);
 
 struct ObjectToExtract {
     std::string relativePath; // FILENAME cell

@@ -1,7 +1,6 @@
 #include "export/ListedExtraction.h"
 
 #include "assets/AssetsErrors.h"
-#include "assets/CellParsers.h"
 
 #include <string>
 
@@ -12,7 +11,7 @@ RowExtraction rowExtraction(const ExtractionContext& whole, const ListedImage& l
     RowExtraction chosen{whole, row};
     if (!listing.isContainer() || row.number.empty())
         return chosen;
-    const int32_t number = parseCellInteger(row.number);
+    const int32_t number = rowFieldsOf(row).entryNumber();
     if (number < 1 || number > listing.rowCount)
         throw CellTextError("entry " + row.number + " is not in the list");
     chosen.context.model = nullptr; // the whole image has no model of its own

@@ -5,8 +5,8 @@
 // window reads back as the replacement.
 #include "FuzzInput.h"
 
-#include "assets/CellParsers.h"
 #include "assets/Classifier.h"
+#include "assets/RowFields.h"
 #include "fixtures/AssetsBuilder.h"
 #include "import/RawImport.h"
 #include "import/Rebuild.h"
@@ -49,7 +49,7 @@ bool changedOnlyIn(std::span<const uint8_t> before, std::span<const uint8_t> aft
 
 void checkInPlace(std::span<const uint8_t> before, std::span<const uint8_t> image,
                   const RowCells& row, std::span<const uint8_t> replacement) {
-    const auto offset = static_cast<std::size_t>(parseCellInteger(row.cell(colOffset)));
+    const auto offset = static_cast<std::size_t>(RowFields(row).offset());
     require(offset + replacement.size() <= image.size() &&
                 std::ranges::equal(image.subspan(offset, replacement.size()), replacement),
             "the window holds the replacement");
@@ -67,7 +67,7 @@ void checkRebuilt(std::span<const uint8_t> before, std::vector<uint8_t>& image, 
                   const RawImportOutcome& outcome, const RebuildInput& input) {
     const bool fixImport = (input.flags & RebuildInput::fixImportOffBit) == 0;
     const TableLocation oldTable = locateTable(before);
-    const int32_t tablePosition = parseCellInteger(row.cell(colInfo));
+    const int32_t tablePosition = RowFields(row).tablePosition();
     const std::size_t field =
         entryOffsetFieldPosition(oldTable.header.formatVersion, tablePosition);
     require(image.size() >= before.size() &&

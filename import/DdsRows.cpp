@@ -1,7 +1,7 @@
 #include "import/DdsRows.h"
 
 #include "assets/AssetsErrors.h"
-#include "assets/CellParsers.h"
+#include "assets/RowFields.h"
 #include "assets/textures/TextureLayout.h"
 
 namespace tarnwick {
@@ -18,11 +18,11 @@ struct DdsRow {
 std::vector<DdsRow> readRows(std::span<const RowCells> rows) {
     std::vector<DdsRow> read;
     read.reserve(rows.size());
-    for (const RowCells& row : rows)
+    for (const RowCells& row : rows) {
+        const RowFields fields(row);
         read.push_back(
-            {row.cell(colNumber),
-             row.cell(colFilename),
-             {parseCellInteger(row.cell(colOffset)), parseCellInteger(row.cell(colSize))}});
+            {fields.text(colNumber), fields.filename(), {fields.offset(), fields.size()}});
+    }
     return read;
 }
 

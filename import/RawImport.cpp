@@ -5,6 +5,7 @@
 #include "assets/CellParsers.h"
 #include "assets/ClassIds.h"
 #include "assets/Classifier.h"
+#include "assets/RowFields.h"
 #include "import/FailureLine.h"
 #include "import/Rebuild.h"
 #include "import/RowObject.h"
@@ -36,14 +37,15 @@ struct RowRequest {
 // Everything the import needs, read before the image is touched.
 RowRequest readRequest(const RowCells& row, const OutputFolder& folder, FileSystem& disk,
                        const ImportFiles& files) {
-    const std::string file = files.relativePathOf(row.cell(colNumber), row.cell(colFilename));
+    const RowFields fields(row);
+    const std::string file = files.relativePathOf(fields.text(colNumber), fields.filename());
     checkRelativePath(folder, file);
     RowRequest request;
     request.replacement = disk.readFile(outputPath(folder, file));
-    request.size = parseCellInteger(row.cell(colSize));
-    request.offset = parseCellInteger(row.cell(colOffset));
-    request.tablePosition = parseCellInteger(row.cell(colInfo));
-    request.magic = row.cell(colMagic);
+    request.size = fields.size();
+    request.offset = fields.offset();
+    request.tablePosition = fields.tablePosition();
+    request.magic = fields.magic();
     return request;
 }
 
