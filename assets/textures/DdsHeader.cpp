@@ -1,8 +1,10 @@
 #include "assets/textures/DdsHeader.h"
 
+#include "assets/AssetsErrors.h"
 #include "assets/ByteReader.h"
 #include "assets/ByteWriter.h"
 
+#include <string>
 #include <utility>
 
 namespace tarnwick {
@@ -22,6 +24,10 @@ void writeDDSheader(std::vector<uint8_t>& out, const DdsHeader& header) {
 }
 
 DdsFileHeader readDdsHeader(std::span<const uint8_t> file) {
+    if (file.size() < dds::headerSize)
+        throw DamagedFileError("the DDS file of " + std::to_string(file.size()) +
+                               " bytes is shorter than its header (" +
+                               std::to_string(dds::headerSize) + " bytes)");
     ByteReader in(file);
     DdsFileHeader read;
     read.magic = in.readU32LE();

@@ -70,7 +70,7 @@ struct DdsFileHeader {
     DdsHeader fields;
 };
 
-// Reads the first dds::headerSize bytes of `file`, which must hold them.
+// Reads the first dds::headerSize bytes of `file`; DamagedFileError when it is shorter.
 DdsFileHeader readDdsHeader(std::span<const uint8_t> file);
 
 } // namespace tarnwick
