@@ -66,9 +66,9 @@ struct Level {
     std::vector<uint8_t> fontData = bytesOf("OTTO font tables");
 };
 
-Level levelOfFormat(int32_t format) {
+Level levelOfFormat(int32_t formatVersion) {
     Level level;
-    SerializedBuilder builder(format, "2019.4.22f1");
+    SerializedBuilder builder(formatVersion, "2019.4.22f1");
     builder.withTypeTrees();
     const int32_t texture = builder.type(28, typeTreeOf(textureTree));
     const int32_t text = builder.type(49, typeTreeOf(textAssetTree));
