@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstring>
 #include <deque>
 #include <exception>
 #include <limits>
@@ -17,8 +18,8 @@ static_assert(ContainerKind{} == ContainerKind::NotAContainer && Compression{} =
 
 namespace {
 
-// A container inside a container is unpacked; one deeper is kept as data.
-constexpr int deepestNesting = 1;
+// Containers inside containers are unpacked this many levels deep; one deeper is kept as data.
+constexpr int deepestNesting = 4;
 
 // Cells hold 32-bit numbers, so no row may address a byte beyond them.
 constexpr std::size_t largestCellPosition = std::numeric_limits<int32_t>::max();
@@ -27,12 +28,19 @@ constexpr std::size_t largestCellPosition = std::numeric_limits<int32_t>::max();
 struct Leaf {
     std::string name;
     std::span<const uint8_t> bytes;
+    const Container* from = nullptr;
+    uint64_t offset = 0; // in its container's data
     uint32_t flags = 0;
     bool flagged = false; // the container marks serialized files (UnityFS)
 };
 
 bool endsWith(std::string_view text, std::string_view tail) {
     return text.size() >= tail.size() && text.substr(text.size() - tail.size()) == tail;
+}
+
+std::string tooDeepProblem(const std::string& name) {
+    return name + ": a container nested more than " + std::to_string(deepestNesting) +
+           " levels deep is not unpacked; it is kept as data";
 }
 
 // Unpacks `container`'s readable files into `leaves`; the nested containers opened on the way are
@@ -47,16 +55,21 @@ void collectLeaves(const Container& container, const std::string& prefix, int de
             continue;
         const std::span<const uint8_t> bytes = container.bytes(file);
         const std::string name = prefix + file.name;
-        if (depth < deepestNesting && detectContainer(bytes).kind != ContainerKind::NotAContainer) {
-            try {
-                opened.push_back(openContainer(bytes));
-                collectLeaves(opened.back(), name + "/", depth + 1, opened, leaves, listing);
-                continue;
-            } catch (const std::exception& error) {
-                listing.problems.push_back(name + ": " + error.what());
+        if (detectContainer(bytes).kind != ContainerKind::NotAContainer) {
+            if (depth == deepestNesting) {
+                listing.problems.push_back(tooDeepProblem(name));
+            } else {
+                try {
+                    opened.push_back(openContainer(bytes));
+                    collectLeaves(opened.back(), name + "/", depth + 1, opened, leaves, listing);
+                    continue;
+                } catch (const std::exception& error) {
+                    listing.problems.push_back(name + ": " + error.what());
+                }
             }
         }
-        leaves.push_back({name, bytes, file.flags, container.kind == ContainerKind::UnityFS});
+        leaves.push_back({name, bytes, &container, file.offset, file.flags,
+                          container.kind == ContainerKind::UnityFS});
     }
 }
 
@@ -68,9 +81,37 @@ bool isSerializedLeaf(const Leaf& leaf, const TableLocation& table) {
     return table.serialized && !endsWith(leaf.name, ".resS") && !endsWith(leaf.name, ".resource");
 }
 
-// Lays the leaves end to end into the new image and locates the serialized ones.
-void buildImage(const std::vector<Leaf>& leaves, std::vector<uint8_t>& image,
-                ListedImage& listing) {
+// Whether every leaf lies in `container`'s data after the one before it, so moving each down to
+// the end of the previous one never overwrites a byte still to be moved.
+bool ascendingIn(const std::vector<Leaf>& leaves, const Container& container) {
+    uint64_t end = 0;
+    for (const Leaf& leaf : leaves) {
+        if (leaf.from != &container || leaf.offset < end)
+            return false;
+        end = leaf.offset + leaf.bytes.size();
+    }
+    return true;
+}
+
+// The image when the leaves lie in order in the one container's data: that data itself, each
+// leaf moved down over the gaps (headers, unreadable files) before it. A bundle whose nodes tile
+// its data moves nothing, so the unpacked bytes are held once.
+std::vector<uint8_t> compactedImage(const std::vector<Leaf>& leaves, Container& container,
+                                    ListedImage& listing) {
+    std::vector<uint8_t> data = container.releaseData();
+    std::size_t cursor = 0;
+    for (const Leaf& leaf : leaves) {
+        listing.nodes.push_back({leaf.name, cursor, leaf.bytes.size()});
+        if (leaf.offset != cursor && !leaf.bytes.empty())
+            std::memmove(data.data() + cursor, data.data() + leaf.offset, leaf.bytes.size());
+        cursor += leaf.bytes.size();
+    }
+    data.resize(cursor);
+    return data;
+}
+
+// The image when leaves come from nested containers: their bytes copied end to end.
+std::vector<uint8_t> joinedImage(const std::vector<Leaf>& leaves, ListedImage& listing) {
     std::size_t total = 0;
     for (const Leaf& leaf : leaves)
         total += leaf.bytes.size();
@@ -80,13 +121,17 @@ void buildImage(const std::vector<Leaf>& leaves, std::vector<uint8_t>& image,
         listing.nodes.push_back({leaf.name, joined.size(), leaf.bytes.size()});
         joined.insert(joined.end(), leaf.bytes.begin(), leaf.bytes.end());
     }
-    image = std::move(joined);
+    return joined;
+}
+
+// Locates the serialized files among the image's nodes as the listing's parts.
+void locateParts(const std::vector<Leaf>& leaves, std::span<const uint8_t> image,
+                 ListedImage& listing) {
     for (std::size_t i = 0; i < leaves.size(); ++i) {
         const ImageNode& node = listing.nodes[i];
         if (leaves[i].flagged && (leaves[i].flags & serializedFileNodeFlag) == 0)
             continue;
-        const std::span<const uint8_t> bytes(image.data() + node.offset, node.size);
-        TableLocation table = locateObjects(bytes);
+        TableLocation table = locateObjects(image.subspan(node.offset, node.size));
         if (!isSerializedLeaf(leaves[i], table))
             continue;
         if (node.offset + node.size > largestCellPosition) {
@@ -98,14 +143,18 @@ void buildImage(const std::vector<Leaf>& leaves, std::vector<uint8_t>& image,
     }
 }
 
+// Replaces the file in `image` by its container's readable inner files. The file is released
+// once its data is unpacked, and the unpacked data becomes the image in place where it can.
 ListedImage openContainerListing(std::vector<uint8_t>& image, ContainerKind kind) {
     ListedImage listing;
     listing.kind = kind;
     listing.fileSize = image.size();
     std::deque<Container> opened; // nested containers stay at their address as more are added
     try {
-        opened.push_back(openContainer(image));
+        opened.push_back(openContainer(std::move(image)));
+        image = {};
     } catch (const std::exception& error) {
+        image = {};
         listing.opened = false;
         listing.problems.push_back(error.what());
         return listing;
@@ -113,7 +162,10 @@ ListedImage openContainerListing(std::vector<uint8_t>& image, ContainerKind kind
     listing.compression = opened.front().compression;
     std::vector<Leaf> leaves;
     collectLeaves(opened.front(), "", 0, opened, leaves, listing);
-    buildImage(leaves, image, listing);
+    image = ascendingIn(leaves, opened.front()) ? compactedImage(leaves, opened.front(), listing)
+                                                : joinedImage(leaves, listing);
+    opened.clear();
+    locateParts(leaves, image, listing);
     return listing;
 }
 

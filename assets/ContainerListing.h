@@ -72,7 +72,8 @@ inline constexpr std::string_view modelImportMessage =
 std::string_view importRefusal(const ListedImage& listing);
 
 // Opens the file held in `image`. A plain file stays as it is and is located by locateObjects. A
-// container is unpacked and `image` replaced by its inner files; a container inside it (the
+// container is unpacked and `image` replaced by its inner files (the file itself is released, so
+// a container that cannot be opened leaves `image` empty); a container inside it (the
 // data.unity3d of a WebGL build) is unpacked in turn. Never throws: damage is listed.
 ListedImage openListing(std::vector<uint8_t>& image);
 
