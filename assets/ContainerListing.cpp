@@ -1,11 +1,13 @@
 #include "assets/ContainerListing.h"
 
 #include "assets/ModelRows.h"
+#include "assets/containers/ContainerDetect.h"
 #include "assets/containers/ContainerReader.h"
 #include "assets/containers/ContainerTypes.h"
 
 #include <algorithm>
 #include <cctype>
+#include <charconv>
 #include <cstring>
 #include <deque>
 #include <exception>
@@ -15,6 +17,8 @@ namespace tarnwick {
 
 static_assert(ContainerKind{} == ContainerKind::NotAContainer && Compression{} == Compression::None,
               "a value-initialised listing must be a plain, uncompressed file");
+static_assert(containerSignatureBytes == containerSignatureProbe,
+              "the front ends read as many first bytes as the detection looks at");
 
 namespace {
 
@@ -169,11 +173,16 @@ ListedImage openContainerListing(std::vector<uint8_t>& image, ContainerKind kind
     return listing;
 }
 
+// A number cell moved by `shift`; a cell that does not start with a digit ("resS: 0") stays.
 void addShifted(RowCells& cells, std::string_view text, std::size_t shift) {
-    if (text.empty() || std::isdigit(static_cast<unsigned char>(text.front())) == 0)
-        cells.add(text);
+    int64_t value = 0;
+    const bool number =
+        !text.empty() && std::isdigit(static_cast<unsigned char>(text.front())) &&
+        std::from_chars(text.data(), text.data() + text.size(), value).ec == std::errc{};
+    if (number)
+        cells.addNumber(value + static_cast<int64_t>(shift));
     else
-        cells.addNumber(std::stoll(std::string(text)) + static_cast<int64_t>(shift));
+        cells.add(text);
     cells.endCell();
 }
 
@@ -183,16 +192,16 @@ std::string folderName(std::string_view name) {
     return folder;
 }
 
-// The part's row as the list shows it within the container.
-RowCells placedRow(const RowCells& own, const ListedPart& part, int32_t row,
-                   std::string_view baseName) {
-    RowCells cells;
+// Writes into `cells` the part's row `own` as the list shows it within the container.
+void placeRow(RowCells& cells, const RowCells& own, const ListedPart& part, std::string_view folder,
+              int32_t row, std::string_view baseName) {
+    cells.clear();
     cells.addNumber(row);
     cells.endCell();
     const std::string_view path = own.cell(colFilename);
     const std::size_t cut = std::min(baseName.size() + 1, path.size());
     cells.add(path.substr(0, cut));
-    cells.add(folderName(part.name));
+    cells.add(folder);
     cells.add('/');
     cells.add(path.substr(cut));
     cells.endCell();
@@ -201,7 +210,6 @@ RowCells placedRow(const RowCells& own, const ListedPart& part, int32_t row,
     cells.append(own.cell(colType));
     addShifted(cells, own.cell(colInfo), part.offset);
     cells.append(own.cell(colMagic));
-    return cells;
 }
 
 } // namespace
@@ -213,6 +221,11 @@ std::string_view importRefusal(const ListedImage& listing) {
         if (part.table.model)
             return modelImportMessage;
     return {};
+}
+
+bool startsContainer(std::span<const uint8_t> head) {
+    return detectContainer(head.first(std::min(head.size(), containerSignatureBytes))).kind !=
+           ContainerKind::NotAContainer;
 }
 
 ListedImage openListing(std::vector<uint8_t>& image) {
@@ -241,17 +254,33 @@ const ListedPart& partOfRow(const ListedImage& listing, int32_t row) {
     return *std::prev(after);
 }
 
+ImageRowBuilder::ImageRowBuilder(std::span<const uint8_t> image, const ListedImage& listing,
+                                 std::string_view assetsBaseName)
+    : image_(image), listing_(listing), assetsBaseName_(assetsBaseName) {
+    for (const ListedPart& part : listing.parts)
+        folders_.push_back(folderName(part.name));
+}
+
+const ObjectRow& ImageRowBuilder::build(int32_t row) {
+    if (!listing_.isContainer()) {
+        buildListedRow(row_, image_, listing_.parts.front().table, row, assetsBaseName_);
+        return row_;
+    }
+    const ListedPart& part = partOfRow(listing_, row);
+    buildListedRow(own_, image_.subspan(part.offset, part.size), part.table,
+                   row - part.firstRow + 1, assetsBaseName_);
+    const auto index = static_cast<std::size_t>(&part - listing_.parts.data());
+    placeRow(row_.cells, own_.cells, part, folders_[index], row, assetsBaseName_);
+    row_.objectInFile = own_.objectInFile;
+    row_.problem.clear();
+    if (!own_.problem.empty())
+        row_.problem.append(part.name).append(": ").append(own_.problem);
+    return row_;
+}
+
 ObjectRow buildImageRow(std::span<const uint8_t> image, const ListedImage& listing, int32_t row,
                         std::string_view assetsBaseName) {
-    if (!listing.isContainer())
-        return buildListedRow(image, listing.parts.front().table, row, assetsBaseName);
-    const ListedPart& part = partOfRow(listing, row);
-    ObjectRow built = buildListedRow(image.subspan(part.offset, part.size), part.table,
-                                     row - part.firstRow + 1, assetsBaseName);
-    built.cells = placedRow(built.cells, part, row, assetsBaseName);
-    if (!built.problem.empty())
-        built.problem = part.name + ": " + built.problem;
-    return built;
+    return ImageRowBuilder(image, listing, assetsBaseName).build(row);
 }
 
 std::optional<PartEntry> partEntryOfRow(std::span<const uint8_t> image, const ListedImage& listing,
