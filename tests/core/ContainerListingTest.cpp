@@ -188,6 +188,33 @@ TEST(ContainerListing, TruncatedBundleListsTheInnerFilesBeforeTheCut) {
     EXPECT_EQ(buildImageRow(image, listing, 2, "b").problem, "");
 }
 
+// A directory that lists its nodes out of their data order cannot keep the data in place: the
+// image is laid out in the directory's order, and every row still addresses its object's bytes.
+TEST(ContainerListing, NodesListedOutOfDataOrderAreLaidOutInListOrder) {
+    UnityFsParts parts = splitUnityFs(innerFiles(), {.blocks = Compression::Lz4, .blockSize = 700});
+    std::reverse(parts.nodes.begin(), parts.nodes.end());
+    std::vector<uint8_t> image = assembleUnityFs(parts).bytes;
+    const ListedImage listing = openListing(image);
+    EXPECT_TRUE(listingProblems(listing).empty());
+    ASSERT_EQ(listing.nodes.size(), 3u);
+    EXPECT_EQ(listing.nodes[0].name, "CAB-bbb");
+    EXPECT_EQ(listing.nodes[0].offset, 0u);
+    EXPECT_EQ(listing.nodes[2].name, "CAB-aaa");
+    ASSERT_EQ(listing.rowCount, 4);
+    const std::vector<PackedFile> files = innerFiles();
+    int32_t row = 0;
+    for (const PackedFile& file : {files[2], files[0]}) {
+        std::vector<uint8_t> alone = file.bytes;
+        const ListedImage plain = openListing(alone);
+        for (int32_t entry = 1; entry <= plain.rowCount; ++entry) {
+            ++row;
+            EXPECT_EQ(objectBytes(image, buildImageRow(image, listing, row, "g").cells),
+                      objectBytes(alone, buildImageRow(alone, plain, entry, "g").cells));
+            EXPECT_EQ(innerFileOfRow(listing, row), file.name);
+        }
+    }
+}
+
 // `levels` bundles around the bundle of innerFiles(), each holding the next as its one node.
 std::vector<uint8_t> wrappedBundle(int levels) {
     std::vector<uint8_t> bytes = unityFs({.blocks = Compression::Lz4});
