@@ -142,4 +142,6 @@ void TForm1::addLogLine(std::string_view line) {
 void TForm1::setLabel(QLabel* label, const QString& text) {
     label->setText(text);
     label->adjustSize();
+    if (label == Label2)
+        fitFileInfoBox();
 }
