@@ -155,12 +155,7 @@ RowCells placedRow(const RowCells& own, const ListedPart& part, int32_t row,
 } // namespace
 
 std::string_view importRefusal(const ListedImage& listing) {
-    if (listing.isContainer())
-        return containerImportMessage;
-    for (const ListedPart& part : listing.parts)
-        if (part.table.model)
-            return modelImportMessage;
-    return {};
+    return listing.isContainer() ? containerImportMessage : std::string_view{};
 }
 
 ListedImage openListing(std::vector<uint8_t>& image) {
