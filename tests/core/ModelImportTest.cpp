@@ -3,6 +3,7 @@
 #include "assets/ObjectInfo.h"
 #include "assets/SerializedFile.h"
 #include "export/ModelObjects.h"
+#include "export/TextureConverter.h"
 #include "fixtures/AssetsBuilder.h"
 #include "fixtures/ClassTrees.h"
 #include "fixtures/PlayerLevel.h"
@@ -10,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <tuple>
 
@@ -57,12 +59,12 @@ class ModelImport : public ::testing::TestWithParam<Layout> {
         return modelObjectFiles(bytes_, again, entry, companions_);
     }
 
-    // Every entry but `except` has the bytes it had.
-    void expectOthersUnchanged(int32_t except) {
+    // Every entry but those in `except` has the bytes it had.
+    void expectOthersUnchanged(std::initializer_list<int32_t> except) {
         const SerializedFile again = readSerializedFile(bytes_);
         const SerializedFile before = readSerializedFile(level_.image);
         for (std::size_t i = 0; i < before.objects.size(); ++i) {
-            if (static_cast<int32_t>(i) + 1 == except)
+            if (std::ranges::find(except, static_cast<int32_t>(i) + 1) != except.end())
                 continue;
             const auto old = before.objectBytes(level_.image, before.objects[i]);
             const auto now = again.objectBytes(bytes_, again.objects[i]);
@@ -91,7 +93,7 @@ TEST_P(ModelImport, ATextOfAnyLengthReadsBackAsTheImportedFile) {
         EXPECT_EQ(again.header.fileSize, bytes_.size());
         EXPECT_EQ(again.objects[0].offset, file_.objects[0].offset) << "the model follows";
         EXPECT_EQ(again.objects[0].size, file_.objects[0].size);
-        expectOthersUnchanged(1);
+        expectOthersUnchanged({1});
     }
 }
 
@@ -110,7 +112,7 @@ TEST_P(ModelImport, ARawObjectOfAnotherLengthIsRebuilt) {
     const auto object = reread(5, again);
     EXPECT_EQ(readObjectName(21, object, contextOf(again, again.objects[4])),
               GetParam().trees ? "Stone wall" : "Stone");
-    expectOthersUnchanged(5);
+    expectOthersUnchanged({5});
 }
 
 TEST_P(ModelImport, AnObjectThatWouldNotReadBackIsRefusedWithNothingChanged) {
@@ -183,6 +185,59 @@ TEST_P(ModelImport, ADdsOfAnotherSizeOrNotATextureIsRefused) {
             << error.what();
     }
     EXPECT_THROW(importTextureIntoModel(target(), 1, dds), UnsupportedFormatError);
+    EXPECT_EQ(bytes_, level_.image);
+    EXPECT_FALSE(companions_.anyChanged());
+}
+
+// A picture of another size for a higher-resolution translation: 8 x 8 DXT1 streamed from the
+// companion becomes 16 x 16 with two levels, 2 x 2 RGBA32 in the object becomes 4 x 4.
+TEST_P(ModelImport, ABiggerDdsRebuildsTheTextureWithItsNewSize) {
+    const struct {
+        int32_t entry;
+        TextureImage size;
+        ModelEdit expected;
+    } cases[] = {{2, {16, 16, 10, 2, {}}, ModelEdit::Rebuilt},
+                 {3, {4, 4, 4, 1, {}}, ModelEdit::Rebuilt}};
+    for (const auto& each : cases) {
+        const std::size_t pixelBytes = each.entry == 2 ? 128 + 32 : 64;
+        std::vector<uint8_t> pixels(pixelBytes);
+        for (std::size_t i = 0; i < pixels.size(); ++i)
+            pixels[i] = static_cast<uint8_t>(i * 7 + 3);
+        TextureImage image = each.size;
+        image.pixels = pixels;
+        const std::vector<uint8_t> dds = convertTextureImage(image).bytes;
+        EXPECT_EQ(importTextureIntoModel(target(), each.entry, dds), each.expected);
+        SerializedFile again;
+        const auto object = reread(each.entry, again);
+        const auto& entry = again.objects[static_cast<std::size_t>(each.entry) - 1];
+        const Texture2DInfo info = readTexture2D(object, contextOf(again, entry));
+        EXPECT_EQ(std::tie(info.width, info.height, info.mipCount),
+                  std::tie(each.size.width, each.size.height, each.size.mipCount));
+        EXPECT_EQ(info.end, object.size());
+        EXPECT_EQ(modelTextureFile(bytes_, again, each.entry, companions_).bytes, dds);
+        if (each.entry == 2) {
+            EXPECT_EQ(info.streamData.offset, 48u);
+            EXPECT_EQ(info.streamData.size, pixelBytes);
+        }
+    }
+    expectOthersUnchanged({2, 3});
+}
+
+TEST_P(ModelImport, AFileOfAnotherFormatOrAnImpossibleSizeIsRefused) {
+    TextureImage otherFormat{4, 4, 3, 1, {}}; // RGB24
+    std::vector<uint8_t> pixels(48, 9);
+    otherFormat.pixels = pixels;
+    std::vector<uint8_t> dds = convertTextureImage(otherFormat).bytes;
+    EXPECT_THROW(importTextureIntoModel(target(), 3, dds), UnsupportedFormatError);
+    TextureImage sameFormat = otherFormat;
+    sameFormat.format = 4;
+    pixels.resize(64);
+    sameFormat.pixels = pixels;
+    dds = convertTextureImage(sameFormat).bytes;
+    dds.push_back(0);
+    EXPECT_THROW(importTextureIntoModel(target(), 3, dds), UnsupportedFormatError);
+    EXPECT_THROW(importTextureIntoModel(target(), 3, bytesOf("not a picture at all")),
+                 UnsupportedFormatError);
     EXPECT_EQ(bytes_, level_.image);
     EXPECT_FALSE(companions_.anyChanged());
 }
