@@ -48,6 +48,9 @@ class ModernEditCycleTest : public QObject {
         QCOMPARE(window.dialogs.errors, QStringList());
         QCOMPARE(window.dialogs.messages.last(), QString("DONE!"));
         QVERIFY(form.Button3->isEnabled());
+        // Before the save, extraction reads the companion as the import changed it.
+        form.ExtractThisFile1->trigger();
+        QCOMPARE(window.appFile("sharedassets0/venusmap.tex_2.dds"), dds);
 
         const QString saved = window.folder.filePath("mod/sharedassets0.assets");
         QVERIFY(QDir().mkpath(window.folder.filePath("mod")));
@@ -66,7 +69,7 @@ class ModernEditCycleTest : public QObject {
         QCOMPARE(window.appFile("sharedassets0/earthmap1k.mat_2"), material);
         form.SG->setRow(venusTexture);
         form.ExtractThisFile1->trigger();
-        QCOMPARE(window.appFile("sharedassets0/venusmap.tex_2.dds"), dds);
+        QCOMPARE(window.appFile("sharedassets0/venusmap.tex_3.dds"), dds);
     }
 };
 
