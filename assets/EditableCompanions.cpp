@@ -38,6 +38,11 @@ void EditableCompanions::replace(std::string_view storedPath, uint64_t offset,
     companion.changed = true;
 }
 
+uint64_t EditableCompanions::appendOffset(std::string_view storedPath, std::size_t alignment) {
+    const uint64_t size = held(storedPath).bytes.size();
+    return (size + alignment - 1) / alignment * alignment;
+}
+
 uint64_t EditableCompanions::append(std::string_view storedPath, std::span<const uint8_t> data,
                                     std::size_t alignment) {
     Held& companion = held(storedPath);

@@ -36,6 +36,9 @@ class EditableCompanions : public CompanionSource {
     void replace(std::string_view storedPath, uint64_t offset,
                  std::span<const uint8_t> replacement);
 
+    // Where `append` would put the first byte of its data.
+    uint64_t appendOffset(std::string_view storedPath, std::size_t alignment = 16);
+
     // Appends `data` after zero bytes up to a multiple of `alignment` (the engine starts every
     // streamed range at a multiple of 16) and returns the offset of its first byte.
     uint64_t append(std::string_view storedPath, std::span<const uint8_t> data,

@@ -53,9 +53,8 @@ ModelEdit appendSoundBank(ModelTarget target, const EntryObject& entry, const Da
                           std::span<const uint8_t> replacement) {
     const StreamedRange& resource = place.companion;
     std::vector<uint8_t> object(entry.object.begin(), entry.object.end());
-    const uint64_t offset = target.companions.bytes(resource.path).size();
-    const uint64_t aligned = (offset + 15) / 16 * 16;
-    writeStreamedRange(object, place.companionFields, aligned, replacement.size(),
+    const uint64_t offset = target.companions.appendOffset(resource.path);
+    writeStreamedRange(object, place.companionFields, offset, replacement.size(),
                        entry.context.bigEndian);
     target.companions.append(resource.path, replacement);
     std::copy(object.begin(), object.end(),

@@ -147,7 +147,7 @@ ModelEdit importResizedTexture(ModelTarget target, const EntryObject& entry,
     const bool streamed = info.streamData.inCompanion();
     std::optional<uint64_t> streamedOffset;
     if (streamed)
-        streamedOffset = (target.companions.bytes(info.streamData.path).size() + 15) / 16 * 16;
+        streamedOffset = target.companions.appendOffset(info.streamData.path);
     std::vector<uint8_t> rebuilt = resizedObject(entry, info, *size, stored, streamedOffset);
     checkReadsBack(entry, rebuilt, [&](const EntryObject& again) {
         const Texture2DInfo now = readTexture2D(again.object, again.context);

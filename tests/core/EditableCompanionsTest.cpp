@@ -30,7 +30,9 @@ TEST(EditableCompanions, EditsStayInMemoryAndAreReportedByStoredName) {
 TEST(EditableCompanions, AppendStartsAtTheAlignmentAndReturnsTheOffset) {
     CompanionFolder folder;
     const uint8_t data[] = {7, 7, 7};
+    EXPECT_EQ(folder.companions.appendOffset("level0.assets.resS"), 16u);
     EXPECT_EQ(folder.companions.append("level0.assets.resS", data), 16u);
+    EXPECT_EQ(folder.companions.appendOffset("level0.assets.resS", 4), 20u);
     EXPECT_EQ(folder.companions.append("level0.assets.resS", data, 4), 20u);
     const auto bytes = folder.companions.bytes("level0.assets.resS");
     ASSERT_EQ(bytes.size(), 23u);
