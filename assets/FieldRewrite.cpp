@@ -5,6 +5,7 @@
 #include "assets/ByteWriter.h"
 #include "assets/ObjectFields.h"
 
+#include <algorithm>
 #include <memory>
 #include <string>
 
@@ -90,9 +91,15 @@ class TreeCopier {
         out_.bytes(reader_.readBytes(links_.leafSize[node]));
     }
 
+    // Padding keeps its stored bytes where the field has not moved, zeros where it has.
     void align() {
-        reader_.alignTo4();
-        out_.alignTo4();
+        const std::size_t readPadding = (4 - reader_.position() % 4) % 4;
+        const std::size_t writePadding = (4 - out_.size() % 4) % 4;
+        const std::span<const uint8_t> stored = reader_.readBytes(readPadding);
+        if (readPadding == writePadding)
+            out_.bytes(stored);
+        else
+            out_.zeros(writePadding);
     }
 
     const TypeTree& tree_;
@@ -122,6 +129,8 @@ std::vector<uint8_t> rewriteField(const TypeTree& givenTree, std::span<const uin
     const FieldPlace* target = fields.find(path);
     if (!target)
         notBytes(path, "is not a field of the object");
+    if (std::ranges::count(fields.fields(), target->path, &FieldPlace::path) > 1)
+        notBytes(path, "names more than one field of the object");
     if (!tree->links.lengthPrefixed[target->node])
         notBytes(path, "has no length of its own");
     const std::size_t element = elementNode(*tree, target->node);

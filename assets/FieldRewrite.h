@@ -13,11 +13,12 @@ namespace tarnwick {
 // `path` names a string, an array of one-byte elements or TypelessData outside any array
 // ("m_Script", "image data", "m_StreamData.path"). The field gets the new length and `content`;
 // every other field is copied byte for byte, and the alignment the tree asks for after a field
-// is applied again at the field's new place (zero bytes), so the fields after a replacement of
-// another length lie where a reader of the tree looks for them.
+// is applied again at the field's new place (the stored padding where the field did not move,
+// zero bytes where it did), so the fields after a replacement of another length lie where a
+// reader of the tree looks for them.
 //
 // Throws DamagedFileError when `object` does not hold the tree, UnsupportedFormatError when the
-// path names no such field or a field whose content is not bytes.
+// path names no field, more than one, or a field whose content is not bytes.
 std::vector<uint8_t> rewriteField(const TypeTree& tree, std::span<const uint8_t> object,
                                   bool bigEndian, std::string_view path,
                                   std::span<const uint8_t> content);

@@ -1,7 +1,7 @@
 // An object re-serialised through its type tree with one field replaced: any tree, any object
 // bytes, any replacement. When the rewrite succeeds, the rebuilt object reads through the tree to
-// its last byte, the field holds exactly the replacement, and every field outside it and its
-// enclosing fields keeps its bytes.
+// its last byte, the field holds exactly the replacement, and every leaf field outside it keeps
+// its bytes (a leaf has no padding inside; fields sharing a path are not told apart).
 //
 // Input: u8 mode (bit 0: 32-byte nodes of format 19, bit 1: big-endian), u8 which length-prefixed
 // field is replaced, i32 length of the tree part, the tree part, i32 length of the object, the
@@ -36,8 +36,9 @@ void checkRebuilt(const TypeTree& tree, const ObjectFields& before, std::span<co
     const std::size_t targetEnd = tree.links.subtreeEnd[target.node];
     for (const FieldPlace& place : before.fields()) {
         const bool inside = place.node >= target.node && place.node < targetEnd;
-        const bool encloses = place.start <= target.start && place.end >= target.end;
-        if (inside || encloses)
+        const bool leaf = tree.links.subtreeEnd[place.node] == place.node + 1;
+        if (inside || !leaf ||
+            std::ranges::count(before.fields(), place.path, &FieldPlace::path) > 1)
             continue;
         const FieldPlace* moved = after.find(place.path);
         require(moved && std::ranges::equal(bytesOf(object, place), bytesOf(rebuilt, *moved)),
@@ -71,7 +72,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
         try {
             rebuilt = rewriteField(tree, object, bigEndian, target.path, replacement);
         } catch (const UnsupportedFormatError&) {
-            return 0; // a field of wider elements, or a path two fields share
+            return 0; // a field of wider elements, or a path fields share
         }
         checkRebuilt(tree, before, object, target, rebuilt, replacement, bigEndian);
     } catch (const DamagedFileError&) {

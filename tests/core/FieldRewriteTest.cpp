@@ -120,6 +120,51 @@ TEST(RewriteField, FieldsThatAreNotBytesAreRefused) {
             << path;
 }
 
+// Padding keeps its stored bytes where it is as long as before; a path two fields share is
+// refused, as it would replace either.
+TEST(RewriteField, StoredPaddingStaysWhereNothingMovedAndASharedPathIsRefused) {
+    const TypeTree tree = typeTreeOf(textWithTail);
+    std::vector<uint8_t> object = objectBytesOf(tree, {{"m_Script", std::string("abcd")}});
+    const FieldPlace flag = *ObjectFields::read(tree, object, false).find("m_Flag");
+    object[flag.end] = 0x7E; // the three padding bytes after the flag
+    const std::vector<uint8_t> same =
+        rewriteField(tree, object, false, "m_Script", bytesOf("efgh"));
+    EXPECT_EQ(same, [&] {
+        std::vector<uint8_t> expected = object;
+        std::copy_n("efgh", 4, expected.begin() + static_cast<std::ptrdiff_t>(flag.start) - 4);
+        return expected;
+    }());
+    // The flag starts aligned after any script, so its padding is as long and keeps its bytes.
+    const std::vector<uint8_t> moved =
+        rewriteField(tree, object, false, "m_Script", bytesOf("a longer one"));
+    EXPECT_EQ(moved[ObjectFields::read(tree, moved, false).find("m_Flag")->end], 0x7E);
+
+    const TypeTree twice = typeTreeOf("Base:Base\n string:m_Name:a\n string:m_Name:a\n");
+    EXPECT_THROW(rewriteField(twice, objectBytesOf(twice, {}), false, "m_Name", bytesOf("x")),
+                 UnsupportedFormatError);
+}
+
+// Engine-written trees put a string's alignment on its array node, not on the string: the field
+// still ends after its characters, and a replacement aligns the fields after it the same way.
+TEST(RewriteField, AStringAlignedByItsArrayNode) {
+    TypeTree tree = typeTreeOf("TextAsset:Base\n string:m_Name\n string:m_Script\n int:m_After\n");
+    for (TypeTreeNode& node : tree.nodes)
+        if (node.isArray())
+            node.metaFlags = 0x4000;
+    const std::vector<uint8_t> object = objectBytesOf(
+        tree,
+        {{"m_Name", std::string("abc")}, {"m_Script", std::string("x")}, {"m_After", int64_t{9}}});
+    const ObjectFields fields = ObjectFields::read(tree, object, false);
+    EXPECT_EQ(fields.content("m_Name"), (ByteRange{4, 3}));
+    EXPECT_EQ(fields.text("m_Script"), "x");
+    const std::vector<uint8_t> rebuilt =
+        rewriteField(tree, object, false, "m_Script", bytesOf("twelve bytes"));
+    const ObjectFields after = ObjectFields::read(tree, rebuilt, false);
+    EXPECT_EQ(after.text("m_Script"), "twelve bytes");
+    EXPECT_EQ(after.integer("m_After"), 9);
+    EXPECT_EQ(after.end(), rebuilt.size());
+}
+
 TEST(WriteIntegerField, WritesInTheObjectsByteOrderAndRefusesValuesThatDoNotFit) {
     const TypeTree tree = typeTreeOf(fixtures::smallTextureTree);
     for (const bool bigEndian : {false, true}) {
