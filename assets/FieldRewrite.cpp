@@ -62,11 +62,12 @@ class TreeCopier {
     void replaceTarget() {
         out_.i32(static_cast<int32_t>(content_.size())).bytes(content_);
         reader_.skip(target_.end - reader_.position());
-        for (std::size_t inner = target_.node + 1; inner < links_.subtreeEnd[target_.node]; ++inner)
-            if (tree_.nodes[inner].alignsAfter()) {
-                align();
-                return;
-            }
+        // A string or vector aligns after its array node; elements of one byte are read whole,
+        // without alignment of their own.
+        const std::size_t node = target_.node;
+        const bool wrapper = !tree_.nodes[node].isArray() && links_.subtreeEnd[node] != node + 1;
+        if (wrapper && tree_.nodes[node + 1].alignsAfter())
+            align();
     }
 
     void copyArray(std::size_t node) {

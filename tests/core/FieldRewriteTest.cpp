@@ -163,6 +163,11 @@ TEST(RewriteField, AStringAlignedByItsArrayNode) {
     EXPECT_EQ(after.text("m_Script"), "twelve bytes");
     EXPECT_EQ(after.integer("m_After"), 9);
     EXPECT_EQ(after.end(), rebuilt.size());
+
+    // An alignment flag on the one-byte element is not applied: the characters are read whole.
+    tree.nodes[4].metaFlags = 0x4000; // m_Name's "data"
+    const std::vector<uint8_t> renamed = rewriteField(tree, object, false, "m_Name", bytesOf("ab"));
+    EXPECT_EQ(ObjectFields::read(tree, renamed, false).end(), renamed.size());
 }
 
 TEST(WriteIntegerField, WritesInTheObjectsByteOrderAndRefusesValuesThatDoNotFit) {
