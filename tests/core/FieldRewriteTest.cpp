@@ -165,8 +165,12 @@ TEST(RewriteField, AStringAlignedByItsArrayNode) {
     EXPECT_EQ(after.end(), rebuilt.size());
 
     // An alignment flag on the one-byte element is not applied: the characters are read whole.
+    tree.nodes[2].metaFlags = 0;      // m_Name's array
     tree.nodes[4].metaFlags = 0x4000; // m_Name's "data"
-    const std::vector<uint8_t> renamed = rewriteField(tree, object, false, "m_Name", bytesOf("ab"));
+    const std::vector<uint8_t> unaligned =
+        objectBytesOf(tree, {{"m_Name", std::string("abc")}, {"m_Script", std::string("x")}});
+    const std::vector<uint8_t> renamed =
+        rewriteField(tree, unaligned, false, "m_Name", bytesOf("ab"));
     EXPECT_EQ(ObjectFields::read(tree, renamed, false).end(), renamed.size());
 }
 
