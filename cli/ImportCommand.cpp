@@ -265,7 +265,11 @@ const CliCommand importCommand{
     "  otherwise. After a rebuild an entry keeps its FILENAME, so a later import of the same\n"
     "  entry reads the same file. Messages go to stdout, errors and failure log lines to\n"
     "  stderr. Every import is tried; if any fails, OUT is not written and the exit status is\n"
-    "  1. An entry number the file does not have stops the command at once (status 1).\n",
+    "  1. An entry number the file does not have stops the command at once (status 1).\n"
+    "  A player file of Unity 5.5 and later is saved with its companions (.resS, .resource)\n"
+    "  beside OUT, under the names the file stores: the edited ones as edited, the others\n"
+    "  copied when OUT is in another folder. Saving under another name beside FILE after a\n"
+    "  companion was edited is refused, as it would change FILE's own companion.\n",
     runImport};
 
 } // namespace tarnwick::cli
