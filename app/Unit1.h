@@ -7,6 +7,7 @@
 #include "assets/BundleCompanions.h"
 #include "assets/ContainerListing.h"
 #include "assets/ExtractedFiles.h"
+#include "assets/EditableCompanions.h"
 #include "assets/FileSystem.h"
 #include "assets/ObjectRow.h"
 #include "export/Extraction.h"
@@ -136,6 +137,10 @@ class TForm1 : public QWidget {
 
     Dialogs& dialogs;
     tarnwick::FileSystem& disk;
+    // The companions of the opened plain file (.resS, .resource) as the imports changed them, in
+    // memory until "Save as Assets-file" writes them; none are held while no file is open.
+    std::unique_ptr<tarnwick::DiskEditableCompanions> editedCompanions =
+        std::make_unique<tarnwick::DiskEditableCompanions>(disk, std::filesystem::path{});
 
     // Open Assets-file.
     void Button1Click();
@@ -211,6 +216,8 @@ class TForm1 : public QWidget {
     bool refuseImport();
     bool rowOfModelPart(int row) const;
     std::string extractStreamedBytes(const tarnwick::RowTexts& row);
+    void showEditedModel();
+    tarnwick::CompanionSource& plainFileCompanions(tarnwick::DiskCompanions& beside) const;
     tarnwick::CompanionSource& companionsOf(tarnwick::DiskCompanions& beside,
                                             tarnwick::BundleCompanions& nodes) const;
     void writeEntryRow(int32_t entryIndex, const tarnwick::RowCells& cells);

@@ -7,6 +7,7 @@
 
 #include "import/DdsRows.h"
 #include "import/ImportFiles.h"
+#include "import/ListedImport.h"
 #include "import/RawImport.h"
 #include "import/Save.h"
 
@@ -51,14 +52,19 @@ tarnwick::RowCells TForm1::rowCells(int row) const {
     return cells;
 }
 
-// Imports into a container or a file read through its type list are refused with a message: no
-// save can write a container back, and the imports know only the older fixed object layouts.
+// Imports into a container are refused with a message: no save can write a container back.
 bool TForm1::refuseImport() {
     const std::string_view refusal = tarnwick::importRefusal(listing);
     if (refusal.empty())
         return false;
     dialogs.error(this, textOf(refusal));
     return true;
+}
+
+// Extraction and preview read the model the imports changed.
+void TForm1::showEditedModel() {
+    if (tarnwick::isModelFile(listing))
+        assetsModel = listing.parts.front().table.model;
 }
 
 // Each row reads the files extraction last wrote for it. Each row's message box in row order, the
@@ -72,10 +78,11 @@ void TForm1::ImportThisFile1Click() {
     for (const int32_t row : tarnwick::chosenRows(selected.top, selected.bottom, SG->row()))
         rows.push_back(rowCells(row));
     const GridFilenames listed(*SG);
-    const tarnwick::DdsCommandReport report = tarnwick::importFromDdsRows(
-        assetsStream, rows, outputFolder(), versionCaption, {chk1->isChecked(), rb1->isChecked()},
-        disk, tarnwick::argb4444OrderFor(targetPlatform),
+    const tarnwick::DdsCommandReport report = tarnwick::importListedRowsFromDds(
+        assetsStream, listing, *editedCompanions, rows, outputFolder(), versionCaption,
+        {chk1->isChecked(), rb1->isChecked()}, disk, tarnwick::argb4444OrderFor(targetPlatform),
         {extractedFiles, listed, tarnwick::extractRowRemedy});
+    showEditedModel();
     if (!report.showDone()) {
         dialogs.error(this, textOf(report.cellError));
         return;
@@ -100,9 +107,10 @@ void TForm1::ImportThisFilefromLANG1Click() {
         return;
     const int row = SG->row();
     const GridFilenames listed(*SG);
-    const tarnwick::RawImportOutcome outcome = tarnwick::importFromOriginalFormat(
-        assetsStream, rowCells(row), outputFolder(), {chk2->isChecked()}, disk,
-        {extractedFiles, listed, tarnwick::extractRowRemedy});
+    const tarnwick::RawImportOutcome outcome = tarnwick::importListedRowFromOriginalFormat(
+        assetsStream, listing, *editedCompanions, rowCells(row), outputFolder(),
+        {chk2->isChecked()}, disk, {extractedFiles, listed, tarnwick::extractRowRemedy});
+    showEditedModel();
     if (!outcome.succeeded) {
         addLogLine(outcome.logLine);
         return;
@@ -130,7 +138,8 @@ void TForm1::Button3Click() {
         if (disk.exists(target) && !dialogs.askYesNo(this, textOf(tarnwick::saveQuestionCaption),
                                                      textOf(tarnwick::saveQuestionText), true))
             return;
-        tarnwick::saveAssetsImage(disk, target, assetsStream);
+        tarnwick::saveListedFile(disk, target, assetsStream, listing, *editedCompanions,
+                                 assetsFileName);
     } catch (const std::exception& error) {
         dialogs.error(this, textOf(error.what()));
         return;

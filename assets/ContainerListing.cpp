@@ -215,12 +215,7 @@ void placeRow(RowCells& cells, const RowCells& own, const ListedPart& part, std:
 } // namespace
 
 std::string_view importRefusal(const ListedImage& listing) {
-    if (listing.isContainer())
-        return containerImportMessage;
-    for (const ListedPart& part : listing.parts)
-        if (part.table.model)
-            return modelImportMessage;
-    return {};
+    return listing.isContainer() ? containerImportMessage : std::string_view{};
 }
 
 bool startsContainer(std::span<const uint8_t> head) {

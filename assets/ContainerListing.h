@@ -61,13 +61,6 @@ inline constexpr std::string_view containerImportMessage =
     "Importing into a bundle or packed data file is not supported: its objects can only be "
     "extracted.";
 
-// Why imports refuse a file read through its type list and trees (Unity 5.5 and later, or a file
-// with type trees): the imports know only the fixed object layouts of the older formats, and
-// writing there would corrupt the file.
-inline constexpr std::string_view modelImportMessage =
-    "Importing into files of Unity 5.5 and later, or files with type trees, is not supported: "
-    "their objects can only be extracted.";
-
 // Empty when the imports may change the opened file; otherwise the message that refuses them.
 std::string_view importRefusal(const ListedImage& listing);
 

@@ -144,6 +144,8 @@ void classify(std::span<const uint8_t> bytes, const ObjectEntry& object,
     }
 }
 
+} // namespace
+
 void buildModelRow(ObjectRow& row, std::span<const uint8_t> image, const SerializedFile& file,
                    int32_t entryIndex, std::string_view assetsBaseName) {
     const ObjectEntry& object = file.objects.at(static_cast<std::size_t>(entryIndex) - 1);
@@ -172,7 +174,12 @@ void buildModelRow(ObjectRow& row, std::span<const uint8_t> image, const Seriali
     writeRowCells(row.cells, entry, found, assetsBaseName);
 }
 
-} // namespace
+ObjectRow buildModelRow(std::span<const uint8_t> image, const SerializedFile& file,
+                        int32_t entryIndex, std::string_view assetsBaseName) {
+    ObjectRow row;
+    buildModelRow(row, image, file, entryIndex, assetsBaseName);
+    return row;
+}
 
 TableLocation locateObjects(std::span<const uint8_t> image) {
     TableLocation located = locateTable(image);

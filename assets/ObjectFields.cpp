@@ -31,26 +31,34 @@ class TreeWalker {
     }
 
   private:
-    void walk(std::size_t node, const std::string& path, bool placed) {
+    // Returns where the node's bytes end, before the padding any alignment adds after them (its
+    // own, or its last child's: a string's array aligns after the characters).
+    std::size_t walk(std::size_t node, const std::string& path, bool placed) {
         const std::size_t start = reader_.position();
-        if (nodes_[node].isArray())
+        std::size_t end = 0;
+        if (nodes_[node].isArray()) {
             walkArray(node);
-        else if (subtreeEnd_[node] == node + 1)
+            end = reader_.position();
+        } else if (subtreeEnd_[node] == node + 1) {
             walkLeaf(node);
-        else
-            walkChildren(node, path, placed);
+            end = reader_.position();
+        } else {
+            end = walkChildren(node, path, placed);
+        }
         if (placed)
-            places_.push_back(
-                {path, node, start, lengthPrefixed_[node] ? start + 4 : start, reader_.position()});
+            places_.push_back({path, node, start, lengthPrefixed_[node] ? start + 4 : start, end});
         if (nodes_[node].alignsAfter())
             reader_.alignTo4();
+        return end;
     }
 
-    void walkChildren(std::size_t node, const std::string& path, bool placed) {
+    std::size_t walkChildren(std::size_t node, const std::string& path, bool placed) {
+        std::size_t end = reader_.position();
         for (std::size_t child = node + 1; child < subtreeEnd_[node]; child = subtreeEnd_[child]) {
             const std::string& name = nodes_[child].name;
-            walk(child, !placed ? path : path.empty() ? name : path + "." + name, placed);
+            end = walk(child, !placed ? path : path.empty() ? name : path + "." + name, placed);
         }
+        return end;
     }
 
     void walkLeaf(std::size_t node) {

@@ -30,6 +30,22 @@ struct StreamedRange {
     bool inCompanion() const { return size > 0 && !path.empty(); }
 };
 
+// Where the offset and size fields of a streamed range lie inside the object, so an import can
+// point them at new data; size 0 where the layout has no such field.
+struct StreamedFields {
+    ByteRange offset;
+    ByteRange size;
+};
+
+// Where a texture's size fields lie inside the object (4-byte integers), so an import of a
+// picture of another size can rewrite them; 0 for a field the layout does not have.
+struct TextureFieldPlaces {
+    std::size_t width = 0;
+    std::size_t height = 0;
+    std::size_t completeImageSize = 0;
+    std::size_t mipCount = 0;
+};
+
 // Every `end` below is the position after the last field read: for an intact object whose
 // layout is known, its size.
 struct Texture2DInfo {
@@ -41,6 +57,8 @@ struct Texture2DInfo {
     int32_t mipCount = 1;
     ByteRange imageData; // the pixels inside the object (size 0 when streamed)
     StreamedRange streamData;
+    StreamedFields streamFields;
+    TextureFieldPlaces places;
     std::size_t end = 0;
 };
 
@@ -55,6 +73,7 @@ struct AudioClipInfo {
     int32_t channels = 0;
     int32_t frequency = 0;
     StreamedRange resource;
+    StreamedFields resourceFields;
     int32_t compressionFormat = 0;
     std::size_t end = 0;
 };

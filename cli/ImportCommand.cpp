@@ -8,6 +8,7 @@
 #include "cli/OpenedAssets.h"
 #include "import/DdsRows.h"
 #include "import/ImportFiles.h"
+#include "import/ListedImport.h"
 #include "import/RawImport.h"
 #include "import/Save.h"
 
@@ -51,6 +52,7 @@ struct ImportSession {
     OpenedAssets opened;
     std::vector<RowCells> rows;
     OutputFolder folder;
+    DiskEditableCompanions companions;
 };
 
 // The text without blanks and tabs at either end.
@@ -144,9 +146,10 @@ bool runDdsStep(ImportSession& session, const ImportStep& step, const ImportArgu
     for (int32_t entry : step.entries)
         rows.push_back(rowOfEntry(session.rows, entry));
     const RowCellsList listed(session.rows);
-    const DdsCommandReport report = importFromDdsRows(
-        session.opened.image, rows, session.folder, session.opened.versionCaption, args.reverse,
-        session.disk, argb4444OrderFor(session.opened.table.header.targetPlatform),
+    const DdsCommandReport report = importListedRowsFromDds(
+        session.opened.image, session.opened.listing, session.companions, rows, session.folder,
+        session.opened.versionCaption, args.reverse, session.disk,
+        argb4444OrderFor(session.opened.table.header.targetPlatform),
         {step.namedFiles, listed, nameFileRemedy});
     if (!report.showDone()) {
         streams.err << report.cellError << '\n';
@@ -169,9 +172,10 @@ bool runRawStep(ImportSession& session, const ImportStep& step, const ImportArgu
                 CliStreams streams) {
     const int32_t entry = step.entries.front();
     const RowCellsList listed(session.rows);
-    const RawImportOutcome outcome = importFromOriginalFormat(
-        session.opened.image, rowOfEntry(session.rows, entry), session.folder, args.raw,
-        session.disk, {step.namedFiles, listed, nameFileRemedy});
+    const RawImportOutcome outcome = importListedRowFromOriginalFormat(
+        session.opened.image, session.opened.listing, session.companions,
+        rowOfEntry(session.rows, entry), session.folder, args.raw, session.disk,
+        {step.namedFiles, listed, nameFileRemedy});
     if (!outcome.succeeded) {
         streams.err << outcome.logLine << '\n';
         return false;
@@ -197,7 +201,7 @@ int importAndSave(const ImportArguments& args, CliStreams streams) {
     }
     std::vector<RowCells> rows = allRows(opened, streams.err);
     const OutputFolder folder{args.out ? *args.out : programFolder(), opened.assetsBaseName};
-    ImportSession session{disk, std::move(opened), std::move(rows), folder};
+    ImportSession session{disk, std::move(opened), std::move(rows), folder, {disk, args.file}};
     bool allDone = true;
     for (const ImportStep& step : args.steps)
         allDone = (step.dds ? runDdsStep(session, step, args, streams)
@@ -207,7 +211,8 @@ int importAndSave(const ImportArguments& args, CliStreams streams) {
         streams.err << "Not saved: an import failed, so " << args.save << " was not written\n";
         return exitFailed;
     }
-    saveAssetsImage(disk, args.save, session.opened.image);
+    saveListedFile(disk, args.save, session.opened.image, session.opened.listing,
+                   session.companions, args.file);
     streams.out << saveDoneMessage << '\n';
     return exitOk;
 }
@@ -260,7 +265,11 @@ const CliCommand importCommand{
     "  otherwise. After a rebuild an entry keeps its FILENAME, so a later import of the same\n"
     "  entry reads the same file. Messages go to stdout, errors and failure log lines to\n"
     "  stderr. Every import is tried; if any fails, OUT is not written and the exit status is\n"
-    "  1. An entry number the file does not have stops the command at once (status 1).\n",
+    "  1. An entry number the file does not have stops the command at once (status 1).\n"
+    "  A player file of Unity 5.5 and later is saved with its companions (.resS, .resource)\n"
+    "  beside OUT, under the names the file stores: the edited ones as edited, the others\n"
+    "  copied when OUT is in another folder. Saving under another name beside FILE after a\n"
+    "  companion was edited is refused, as it would change FILE's own companion.\n",
     runImport};
 
 } // namespace tarnwick::cli

@@ -94,7 +94,8 @@ TEST_F(CliHelp, ImportSaysHowFilesAreChosenAndThatOutIsKept) {
                               "refused",
                               "such an entry is imported only from the file its manifest line "
                               "names",
-                              "After a rebuild an entry keeps its FILENAME"})
+                              "After a rebuild an entry keeps its FILENAME",
+                              "saved with its companions (.resS, .resource)"})
         EXPECT_NE(text.find(claim), std::string::npos) << claim << "\n" << text;
 }
 
