@@ -68,7 +68,7 @@ std::optional<std::array<int, 3>> blocksOf(int32_t format) {
     if (const UnityImageFormat* image = findUnityImageFormat(format))
         return std::array{image->blockWidth, image->blockHeight, image->blockBytes};
     const TextureFormat* legacy = findUnityLegacyDdsFormat(format);
-    if (!legacy || legacy->container != Container::Dds)
+    if (!legacy || legacy->fileKind != TextureFileKind::Dds)
         return std::nullopt;
     if (legacy->fourCC == 0x31545844) // "DXT1"
         return std::array{4, 4, 8};
