@@ -5,16 +5,20 @@
 
 #include "QtPaths.h"
 
+#include "import/ContainerImport.h"
 #include "import/DdsRows.h"
 #include "import/ImportFiles.h"
+#include "import/ListedContainerSave.h"
 #include "import/RawImport.h"
 #include "import/Save.h"
 
 #include <QCheckBox>
+#include <QComboBox>
 #include <QLabel>
 #include <QPushButton>
 #include <QRadioButton>
 
+#include <map>
 #include <optional>
 
 namespace {
@@ -51,8 +55,8 @@ tarnwick::RowCells TForm1::rowCells(int row) const {
     return cells;
 }
 
-// Imports into a container or a file read through its type list are refused with a message: no
-// save can write a container back, and the imports know only the older fixed object layouts.
+// Imports into a file read through its type list are refused with a message: the imports know only
+// the older fixed object layouts. A container's inner files have their own rules.
 bool TForm1::refuseImport() {
     const std::string_view refusal = tarnwick::importRefusal(listing);
     if (refusal.empty())
@@ -71,6 +75,11 @@ void TForm1::ImportThisFile1Click() {
     std::vector<tarnwick::RowCells> rows;
     for (const int32_t row : tarnwick::chosenRows(selected.top, selected.bottom, SG->row()))
         rows.push_back(rowCells(row));
+    if (const std::string_view refusal = tarnwick::ddsImportRefusal(listing, rows);
+        !refusal.empty()) {
+        dialogs.error(this, textOf(refusal));
+        return;
+    }
     const GridFilenames listed(*SG);
     const tarnwick::DdsCommandReport report = tarnwick::importFromDdsRows(
         assetsStream, rows, outputFolder(), versionCaption, {chk1->isChecked(), rb1->isChecked()},
@@ -99,6 +108,10 @@ void TForm1::ImportThisFilefromLANG1Click() {
     if (commandRunning_ || refuseImport())
         return;
     const int row = SG->row();
+    if (listing.isContainer()) {
+        importIntoContainerRow(row);
+        return;
+    }
     const GridFilenames listed(*SG);
     const tarnwick::RawImportOutcome outcome = tarnwick::importFromOriginalFormat(
         assetsStream, rowCells(row), outputFolder(), {chk2->isChecked()}, disk,
@@ -115,14 +128,58 @@ void TForm1::ImportThisFilefromLANG1Click() {
     dialogs.message(this, textOf(outcome.message));
 }
 
+// The row of a container: as for a plain file, and the rows of the inner files the import moved
+// show their new places under their own № and FILENAME.
+void TForm1::importIntoContainerRow(int row) {
+    const GridFilenames listed(*SG);
+    const tarnwick::ContainerImportOutcome outcome = tarnwick::importIntoContainer(
+        assetsStream, listing, rowCells(row), outputFolder(), {chk2->isChecked()}, disk,
+        {extractedFiles, listed, tarnwick::extractRowRemedy});
+    if (!outcome.import.succeeded) {
+        addLogLine(outcome.import.logLine);
+        return;
+    }
+    for (int column = tarnwick::colNumber; column <= tarnwick::colMagic; ++column)
+        SG->setCell(column, row, outcome.import.refreshedRow->cell(column));
+    showMovedRows(outcome.movedRows);
+    Button3->setEnabled(true);
+    dialogs.message(this, textOf(outcome.import.message));
+}
+
+// The list may be sorted, so each moved list row is found by its № cell.
+void TForm1::showMovedRows(const std::vector<std::pair<int32_t, tarnwick::RowCells>>& moved) {
+    if (moved.empty())
+        return;
+    std::map<std::string, const tarnwick::RowCells*> byNumber;
+    for (const auto& [number, cells] : moved)
+        byNumber[std::to_string(number)] = &cells;
+    for (int row = SG->fixedRows(); row < SG->rowCount(); ++row) {
+        const auto found = byNumber.find(SG->cell(tarnwick::colNumber, row));
+        if (found == byNumber.end())
+            continue;
+        for (const int column : tarnwick::movedRowColumns)
+            SG->setCell(column, row, found->second->cell(column));
+    }
+}
+
+void TForm1::saveContainerTo(const std::filesystem::path& target) {
+    const auto choice = static_cast<std::size_t>(std::max(cbCompression->currentIndex(), 0));
+    tarnwick::saveListedContainer(disk, target, assetsStream, listing,
+                                  tarnwick::saveCompressionChoices[choice].compression);
+}
+
 // An existing file is replaced only after the question is answered Yes; a link is followed to the
 // file it points to. A failed or refused save leaves the file that was there and the image in
-// memory as they were, so the image can be saved elsewhere.
+// memory as they were, so the image can be saved elsewhere. A container is saved in its own kind,
+// under a name the dialog offers with the opened file's extension.
 void TForm1::Button3Click() {
     if (commandRunning_)
         return;
+    const bool container = listing.isContainer();
+    const std::string filter = tarnwick::saveDialogFilterFor(listing, assetsFileName);
     const std::optional<QString> chosen = dialogs.saveFile(
-        this, textOf(tarnwick::saveDialogTitle), {textOf(tarnwick::saveDialogFilterPattern)});
+        this, textOf(container ? tarnwick::saveContainerDialogTitle : tarnwick::saveDialogTitle),
+        {textOf(filter)});
     if (!chosen)
         return;
     const std::filesystem::path target = toPath(*chosen);
@@ -130,7 +187,10 @@ void TForm1::Button3Click() {
         if (disk.exists(target) && !dialogs.askYesNo(this, textOf(tarnwick::saveQuestionCaption),
                                                      textOf(tarnwick::saveQuestionText), true))
             return;
-        tarnwick::saveAssetsImage(disk, target, assetsStream);
+        if (container)
+            saveContainerTo(target);
+        else
+            tarnwick::saveAssetsImage(disk, target, assetsStream);
     } catch (const std::exception& error) {
         dialogs.error(this, textOf(error.what()));
         return;

@@ -113,7 +113,9 @@ ListedImage openContainerListing(std::vector<uint8_t>& image, ContainerKind kind
     listing.compression = opened.front().compression;
     std::vector<Leaf> leaves;
     collectLeaves(opened.front(), "", 0, opened, leaves, listing);
+    auto original = std::make_shared<std::vector<uint8_t>>(std::move(image));
     buildImage(leaves, image, listing);
+    listing.containerFile = std::move(original);
     return listing;
 }
 
@@ -156,7 +158,7 @@ RowCells placedRow(const RowCells& own, const ListedPart& part, int32_t row,
 
 std::string_view importRefusal(const ListedImage& listing) {
     if (listing.isContainer())
-        return containerImportMessage;
+        return {};
     for (const ListedPart& part : listing.parts)
         if (part.table.model)
             return modelImportMessage;

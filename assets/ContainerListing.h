@@ -6,6 +6,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <span>
 #include <string>
@@ -47,6 +48,9 @@ struct ListedImage {
     std::size_t innerFileCount = 0; // files in the container, those inside nested ones included
     std::vector<ListedPart> parts;
     std::vector<ImageNode> nodes;
+    // The opened container's own bytes, kept so that it can be written back in its own kind
+    // around the edited inner files; none for a plain file.
+    std::shared_ptr<const std::vector<uint8_t>> containerFile;
     // The container's damage. When the file could not be opened at all, `opened` is false and
     // the one problem says why.
     std::vector<std::string> problems;
@@ -56,11 +60,6 @@ struct ListedImage {
     bool isContainer() const { return kind != ContainerKind{}; }
 };
 
-// Why imports refuse a container: writing a changed container back is not supported.
-inline constexpr std::string_view containerImportMessage =
-    "Importing into a bundle or packed data file is not supported: its objects can only be "
-    "extracted.";
-
 // Why imports refuse a file read through its type list and trees (Unity 5.5 and later, or a file
 // with type trees): the imports know only the fixed object layouts of the older formats, and
 // writing there would corrupt the file.
@@ -68,7 +67,8 @@ inline constexpr std::string_view modelImportMessage =
     "Importing into files of Unity 5.5 and later, or files with type trees, is not supported: "
     "their objects can only be extracted.";
 
-// Empty when the imports may change the opened file; otherwise the message that refuses them.
+// Empty when the imports may change the opened file; otherwise the message that refuses them. A
+// container's inner files take imports through their own rules (import/ContainerImport.h).
 std::string_view importRefusal(const ListedImage& listing);
 
 // Opens the file held in `image`. A plain file stays as it is and is located by locateObjects. A

@@ -100,18 +100,6 @@ class BundleWindowTest : public QObject {
         QCOMPARE(window.cell(1, 2), "cut/" + spritesCab + "/Kite.213");
     }
 
-    void importsIntoABundleAreRefused() {
-        CommandWindow window;
-        window.open(window.write(spritesName, realBundle(spritesName)));
-        window.form.SG->setRow(2);
-        window.form.ImportThisFilefromLANG1->trigger();
-        window.form.ImportThisFile1->trigger();
-        const QString refused = QString::fromUtf8(tarnwick::containerImportMessage.data(),
-                                                  tarnwick::containerImportMessage.size());
-        QCOMPARE(window.dialogs.errors, (QStringList{refused, refused}));
-        QVERIFY(!window.form.Button3->isEnabled());
-    }
-
     void plainFileAfterABundleIsOpenedAsBefore() {
         CommandWindow window;
         window.open(window.write(spritesName, realBundle(spritesName)));
