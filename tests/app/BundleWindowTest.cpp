@@ -1,11 +1,14 @@
 // "Open Assets-file" on bundles: labels, log and rows of the serialized files inside, extraction of
-// their objects with streamed textures from the bundle's own .resS node, a cut bundle's damage, and
-// imports refused.
+// their objects with streamed textures from the bundle's own .resS node, a cut bundle's damage,
+// imports into its inner files and its save in its own kind.
 #include "CommandTestSupport.h"
 #include "WindowTestSupport.h"
 
 #include "assets/CellParsers.h"
 #include "assets/ContainerListing.h"
+#include "import/ContainerImport.h"
+
+#include <QComboBox>
 
 #include <QApplication>
 
@@ -100,11 +103,88 @@ class BundleWindowTest : public QObject {
         QCOMPARE(window.cell(1, 2), "cut/" + spritesCab + "/Kite.213");
     }
 
+    // The edit cycle on the LZ4HC bundle: a texture's streamed pixels and a sprite object are
+    // extracted, edited in their sizes and imported; the bundle is saved as a bundle with LZMA
+    // blocks and reopens with the edited bytes.
+    void editsAndSavesTheRealBundleInItsOwnKind() {
+        CommandWindow window;
+        TForm1& form = window.form;
+        window.open(window.write(spritesName, realBundle(spritesName)));
+        QVERIFY(!form.cbCompression->isHidden());
+        QCOMPARE(form.cbCompression->currentText(), QString("LZ4HC"));
+
+        form.SG->setRow(4);
+        form.ExtractThisFileResS1->trigger();
+        const std::string texturePath = form.SG->cell(1, 4);
+        std::vector<uint8_t> pixels = window.appFile(texturePath);
+        QCOMPARE(pixels.size(), std::size_t{1048576});
+        for (std::size_t i = 0; i < 4096; ++i)
+            pixels[i] = static_cast<uint8_t>(i * 7);
+        window.putAppFile(texturePath, pixels);
+        form.ImportThisFilefromLANG1->trigger();
+
+        form.SG->setRow(2);
+        form.ExtractThisFile1->trigger();
+        const std::string spritePath = form.SG->cell(1, 2);
+        std::vector<uint8_t> sprite = window.appFile(spritePath);
+        sprite[sprite.size() / 2] ^= 0x5A;
+        window.putAppFile(spritePath, sprite);
+        form.ImportThisFilefromLANG1->trigger();
+        QCOMPARE(window.dialogs.errors, QStringList());
+        QCOMPARE(rowBytes(window, 2), sprite);
+        QVERIFY(form.Button3->isEnabled());
+
+        form.cbCompression->setCurrentIndex(1);
+        const QString saved = window.folder.filePath("saved.bundle");
+        window.dialogs.saveAnswers.push_back(saved);
+        form.Button3->click();
+        QCOMPARE(window.dialogs.saveQuestions.back().title,
+                 QString("Select name for the saved bundle or data file"));
+        QCOMPARE(window.dialogs.saveQuestions.back().filters, QStringList{"*.bundle"});
+        QCOMPARE(window.dialogs.errors, QStringList());
+        QCOMPARE(window.dialogs.messages.last(), QString("DONE!"));
+
+        window.open(saved);
+        QCOMPARE(window.dialogs.errors, QStringList());
+        QVERIFY(form.Label2->text().endsWith("(UnityFS, LZMA)"));
+        QCOMPARE(form.Label5->text(), QString("Files: 9 in 2 inner files"));
+        QCOMPARE(rowBytes(window, 2), sprite);
+        form.SG->setRow(4);
+        form.ExtractThisFileResS1->trigger();
+        QCOMPARE(window.appFile(form.SG->cell(1, 4)), pixels);
+    }
+
+    // Imports into a container are all or nothing: a file of another size for an object of the
+    // bundle's type-tree file is refused in the log, and nothing is enabled.
+    void refusedImportIntoABundleChangesNothing() {
+        CommandWindow window;
+        TForm1& form = window.form;
+        window.open(window.write(spritesName, realBundle(spritesName)));
+        const std::vector<uint8_t> before = form.assetsStream;
+        form.SG->setRow(2);
+        form.ExtractThisFile1->trigger();
+        std::vector<uint8_t> longer = window.appFile(form.SG->cell(1, 2));
+        longer.push_back(0);
+        window.putAppFile(form.SG->cell(1, 2), longer);
+        form.ImportThisFilefromLANG1->trigger();
+        QVERIFY(window.log().last().contains(
+            QString::fromUtf8(tarnwick::containerResizeMessage.data(),
+                              static_cast<qsizetype>(tarnwick::containerResizeMessage.size()))));
+        QVERIFY(form.assetsStream == before);
+        QVERIFY(!form.Button3->isEnabled());
+        form.ImportThisFile1->trigger();
+        QCOMPARE(window.dialogs.errors,
+                 QStringList{QString::fromUtf8(
+                     tarnwick::containerDdsMessage.data(),
+                     static_cast<qsizetype>(tarnwick::containerDdsMessage.size()))});
+    }
+
     void plainFileAfterABundleIsOpenedAsBefore() {
         CommandWindow window;
         window.open(window.write(spritesName, realBundle(spritesName)));
         std::vector<uint8_t> junk(64, 0x41);
         window.open(window.write("junk.assets", junk));
+        QVERIFY(window.form.cbCompression->isHidden());
         QCOMPARE(window.form.Label5->text(), QString("Files: "));
         QVERIFY(!window.form.listing.isContainer());
         QVERIFY(window.form.assetsStream.empty());
