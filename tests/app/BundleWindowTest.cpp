@@ -6,6 +6,7 @@
 
 #include "assets/CellParsers.h"
 #include "assets/ContainerListing.h"
+#include "fixtures/EditableBundle.h"
 #include "import/ContainerImport.h"
 
 #include <QComboBox>
@@ -177,6 +178,52 @@ class BundleWindowTest : public QObject {
                  QStringList{QString::fromUtf8(
                      tarnwick::containerDdsMessage.data(),
                      static_cast<qsizetype>(tarnwick::containerDdsMessage.size()))});
+    }
+
+    // A longer text in the first inner file moves the rows after it: the list shows their new
+    // places under their own FILENAME, and the next import into a moved row reaches its object.
+    // Saved over the opened file, the bundle reopens with the rows the list showed.
+    void rowsMovedByAnImportShowTheirNewPlacesAndSurviveTheSave() {
+        CommandWindow window;
+        TForm1& form = window.form;
+        const QString path = window.write("edit.bundle", tarnwick::fixtures::editableBundle());
+        window.open(path);
+        form.Button2->click();
+        const std::vector<uint8_t> longer = textBytes("a translation much longer than the text");
+        window.putAppFile(form.SG->cell(1, tarnwick::fixtures::editableOldTextRow), longer);
+        const std::vector<uint8_t> same = textBytes("Jello THERE");
+        window.putAppFile(form.SG->cell(1, tarnwick::fixtures::editableModelTextRow), same);
+        const QString movedOffset = window.cell(2, tarnwick::fixtures::editableModelTextRow);
+
+        form.SG->setRow(tarnwick::fixtures::editableOldTextRow);
+        form.ImportThisFilefromLANG1->trigger();
+        QVERIFY(window.cell(2, tarnwick::fixtures::editableModelTextRow) != movedOffset);
+        form.SG->setRow(tarnwick::fixtures::editableModelTextRow);
+        form.ImportThisFilefromLANG1->trigger();
+        QCOMPARE(window.dialogs.errors, QStringList());
+        QCOMPARE(window.dialogs.messages.mid(1), (QStringList{"DONE (5)!", "DONE!"}));
+        QCOMPARE(rowBytes(window, tarnwick::fixtures::editableOldTextRow), longer);
+        QCOMPARE(rowBytes(window, tarnwick::fixtures::editableModelTextRow), same);
+        QStringList shown;
+        for (int row = 1; row < form.SG->rowCount(); ++row)
+            for (int column = 0; column < 7; ++column)
+                shown << window.cell(column, row);
+
+        window.dialogs.saveAnswers.push_back(path);
+        window.dialogs.yesNoAnswers.push_back(true);
+        form.Button3->click();
+        QCOMPARE(window.dialogs.saveQuestions.back().filters, QStringList{"*.bundle"});
+        QCOMPARE(window.dialogs.messages.last(), QString("DONE!"));
+        window.open(path);
+        QCOMPARE(window.dialogs.errors, QStringList());
+        QVERIFY(form.Label2->text().endsWith("(UnityFS, LZ4HC)"));
+        QStringList reopened;
+        for (int row = 1; row < form.SG->rowCount(); ++row)
+            for (int column = 0; column < 7; ++column)
+                reopened << window.cell(column, row);
+        QCOMPARE(reopened, shown);
+        QCOMPARE(rowBytes(window, tarnwick::fixtures::editableOldTextRow), longer);
+        QCOMPARE(rowBytes(window, tarnwick::fixtures::editableModelTextRow), same);
     }
 
     void plainFileAfterABundleIsOpenedAsBefore() {

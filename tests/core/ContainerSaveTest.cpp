@@ -5,8 +5,7 @@
 #include "assets/containers/ContainerTypes.h"
 #include "fixtures/AssetsBuilder.h"
 #include "fixtures/BundleBuilder.h"
-#include "fixtures/ClassTrees.h"
-#include "fixtures/SerializedBuilder.h"
+#include "fixtures/EditableBundle.h"
 #include "import/ContainerImport.h"
 #include "import/InnerFileEdits.h"
 #include "import/ListedContainerSave.h"
@@ -24,47 +23,15 @@ using ::testing::HasSubstr;
 
 namespace {
 
-const std::string resSPath = "archive:/CAB-model/CAB-model.resS";
-constexpr int64_t streamOffset = 16;
-constexpr int64_t streamSize = 64;
-
-// A serialized file read through its type trees: a text in the object and a texture whose pixels
-// stream from the bundle's .resS node.
-std::vector<uint8_t> modelFile() {
-    SerializedBuilder builder(22, "2021.3.5f1");
-    builder.withTypeTrees();
-    const int32_t text = builder.type(49, typeTreeOf(textAssetTree));
-    const int32_t texture = builder.type(28, typeTreeOf(smallTextureTree));
-    builder
-        .object(
-            text,
-            objectBytesOf(typeTreeOf(textAssetTree), {{"m_Name", std::string("Intro")},
-                                                      {"m_Script", std::string("Hello there")}}),
-            1)
-        .object(texture,
-                objectBytesOf(typeTreeOf(smallTextureTree), {{"m_Name", std::string("Sky")},
-                                                             {"m_Width", int64_t{4}},
-                                                             {"m_Height", int64_t{4}},
-                                                             {"m_TextureFormat", int64_t{4}},
-                                                             {"m_StreamData.offset", streamOffset},
-                                                             {"m_StreamData.size", streamSize},
-                                                             {"m_StreamData.path", resSPath}}),
-                2);
-    return builder.build();
-}
-
-// A file of the older fixed layouts first, so that its growth moves the others; then the model
-// file and its .resS node.
 std::vector<PackedFile> innerFiles() {
-    return {{"CAB-old", smallSerializedFile("older text"), serializedFileNodeFlag},
-            {"CAB-model", modelFile(), serializedFileNodeFlag},
-            {"CAB-model.resS", noiseBytes(200, 3), 0}};
+    return editableInnerFiles();
 }
 
-// List rows of the inner files above.
-constexpr int32_t oldTextRow = 1;
-constexpr int32_t modelTextRow = 3;
-constexpr int32_t textureRow = 4;
+constexpr int32_t oldTextRow = editableOldTextRow;
+constexpr int32_t modelTextRow = editableModelTextRow;
+constexpr int32_t textureRow = editableTextureRow;
+constexpr auto streamOffset = static_cast<std::ptrdiff_t>(editableStreamOffset);
+constexpr std::size_t streamSize = editableStreamSize;
 
 struct SaveCase {
     const char* label;
@@ -221,7 +188,7 @@ TEST_P(ContainerSaveTest, EditedTextsAndTextureComeBackAfterSave) {
     EXPECT_EQ(textsOf(savedRows), textsOf(rows));
     EXPECT_EQ(bytesAt(saved.image, savedRows[oldTextRow - 1]), longer);
     EXPECT_EQ(bytesAt(saved.image, savedRows[modelTextRow - 1]), bytesOf("Jello THERE"));
-    std::vector<uint8_t> expectedResS = noiseBytes(200, 3);
+    std::vector<uint8_t> expectedResS = noiseBytes(editableResSSize, 3);
     std::copy(pixels.begin(), pixels.end(), expectedResS.begin() + streamOffset);
     EXPECT_EQ(nodeBytes(saved, "CAB-model.resS"), expectedResS);
 }
