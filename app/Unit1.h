@@ -7,6 +7,7 @@
 #include "app/imaging/ArgbImage.h"
 #include "assets/BundleCompanions.h"
 #include "assets/ContainerListing.h"
+#include "assets/EditableCompanions.h"
 #include "assets/FileSystem.h"
 #include "assets/ObjectRow.h"
 #include "export/ExtractedFiles.h"
@@ -140,6 +141,10 @@ class TForm1 : public QWidget {
 
     Dialogs& dialogs;
     tarnwick::FileSystem& disk;
+    // The companions of the opened plain file (.resS, .resource) as the imports changed them, in
+    // memory until "Save as Assets-file" writes them; none are held while no file is open.
+    std::unique_ptr<tarnwick::DiskEditableCompanions> editedCompanions =
+        std::make_unique<tarnwick::DiskEditableCompanions>(disk, std::filesystem::path{});
 
     // Open Assets-file.
     void Button1Click();
@@ -211,9 +216,9 @@ class TForm1 : public QWidget {
     OpenReport listAssetsFile(const QString& fileName);
     void forgetOpenedFile();
     EntryFailures fillList(const std::string& logName);
-    bool refuseImport();
     bool rowOfModelPart(int row) const;
     std::string extractStreamedBytes(const tarnwick::RowTexts& row);
+    void showEditedModel();
     tarnwick::CompanionSource& companionsOf(tarnwick::DiskCompanions& beside,
                                             tarnwick::BundleCompanions& nodes) const;
     void writeEntryRow(int32_t entryIndex, const tarnwick::RowCells& cells);

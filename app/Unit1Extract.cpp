@@ -150,11 +150,14 @@ std::string TForm1::extractStreamedBytes(const tarnwick::RowTexts& row) {
     return tarnwick::extractStreamedRow(each.context, each.row);
 }
 
-// Streamed bytes come from a container's own nodes, or from the files beside a plain file.
+// Streamed bytes come from a container's own nodes, or from the files beside a plain file, as the
+// imports have changed them.
 tarnwick::CompanionSource& TForm1::companionsOf(tarnwick::DiskCompanions& beside,
                                                 tarnwick::BundleCompanions& nodes) const {
     if (listing.isContainer())
         return nodes;
+    if (editedCompanions && editedCompanions->anyChanged())
+        return *editedCompanions;
     return beside;
 }
 

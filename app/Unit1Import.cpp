@@ -9,6 +9,7 @@
 #include "import/DdsRows.h"
 #include "import/ImportFiles.h"
 #include "import/ListedContainerSave.h"
+#include "import/ListedImport.h"
 #include "import/RawImport.h"
 #include "import/Save.h"
 
@@ -55,36 +56,28 @@ tarnwick::RowCells TForm1::rowCells(int row) const {
     return cells;
 }
 
-// Imports into a file read through its type list are refused with a message: the imports know only
-// the older fixed object layouts. A container's inner files have their own rules.
-bool TForm1::refuseImport() {
-    const std::string_view refusal = tarnwick::importRefusal(listing);
-    if (refusal.empty())
-        return false;
-    dialogs.error(this, textOf(refusal));
-    return true;
+// Extraction and preview read the model the imports changed.
+void TForm1::showEditedModel() {
+    if (tarnwick::isModelFile(listing))
+        assetsModel = listing.parts.front().table.model;
 }
 
 // Each row reads the files extraction last wrote for it. Each row's message box in row order, the
 // reason of a failed row in the log, then "DONE!". A cell that is not a number stops the command
 // before any row is imported.
 void TForm1::ImportThisFile1Click() {
-    if (commandRunning_ || refuseImport())
+    if (commandRunning_)
         return;
     const GridRange selected = SG->selection();
     std::vector<tarnwick::RowCells> rows;
     for (const int32_t row : tarnwick::chosenRows(selected.top, selected.bottom, SG->row()))
         rows.push_back(rowCells(row));
-    if (const std::string_view refusal = tarnwick::ddsImportRefusal(listing, rows);
-        !refusal.empty()) {
-        dialogs.error(this, textOf(refusal));
-        return;
-    }
     const GridFilenames listed(*SG);
-    const tarnwick::DdsCommandReport report = tarnwick::importFromDdsRows(
-        assetsStream, rows, outputFolder(), versionCaption, {chk1->isChecked(), rb1->isChecked()},
-        disk, tarnwick::argb4444OrderFor(targetPlatform),
+    const tarnwick::DdsCommandReport report = tarnwick::importListedRowsFromDds(
+        assetsStream, listing, *editedCompanions, rows, outputFolder(), versionCaption,
+        {chk1->isChecked(), rb1->isChecked()}, disk, tarnwick::argb4444OrderFor(targetPlatform),
         {extractedFiles, listed, tarnwick::extractRowRemedy});
+    showEditedModel();
     if (!report.showDone()) {
         dialogs.error(this, textOf(report.cellError));
         return;
@@ -105,7 +98,7 @@ void TForm1::ImportThisFile1Click() {
 // has a new offset and size), so that extracting or importing the row again reaches the new data;
 // its FILENAME stays.
 void TForm1::ImportThisFilefromLANG1Click() {
-    if (commandRunning_ || refuseImport())
+    if (commandRunning_)
         return;
     const int row = SG->row();
     if (listing.isContainer()) {
@@ -113,9 +106,10 @@ void TForm1::ImportThisFilefromLANG1Click() {
         return;
     }
     const GridFilenames listed(*SG);
-    const tarnwick::RawImportOutcome outcome = tarnwick::importFromOriginalFormat(
-        assetsStream, rowCells(row), outputFolder(), {chk2->isChecked()}, disk,
-        {extractedFiles, listed, tarnwick::extractRowRemedy});
+    const tarnwick::RawImportOutcome outcome = tarnwick::importListedRowFromOriginalFormat(
+        assetsStream, listing, *editedCompanions, rowCells(row), outputFolder(),
+        {chk2->isChecked()}, disk, {extractedFiles, listed, tarnwick::extractRowRemedy});
+    showEditedModel();
     if (!outcome.succeeded) {
         addLogLine(outcome.logLine);
         return;
@@ -190,7 +184,8 @@ void TForm1::Button3Click() {
         if (container)
             saveContainerTo(target);
         else
-            tarnwick::saveAssetsImage(disk, target, assetsStream);
+            tarnwick::saveListedFile(disk, target, assetsStream, listing, *editedCompanions,
+                                     assetsFileName);
     } catch (const std::exception& error) {
         dialogs.error(this, textOf(error.what()));
         return;

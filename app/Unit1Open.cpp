@@ -137,6 +137,7 @@ QString TForm1::loadAssetsFile(const QString& fileName) {
         return QString::fromUtf8(error.what());
     }
     assetsFileName = toPath(fileName);
+    editedCompanions = std::make_unique<tarnwick::DiskEditableCompanions>(disk, assetsFileName);
     assetsBaseName = tarnwick::assetsBaseNameOf(fileName.toStdString());
     return {};
 }
@@ -150,6 +151,7 @@ void TForm1::forgetOpenedFile() {
     versionCaption = "Version: ";
     targetPlatform = tarnwick::noTargetPlatform;
     assetsModel.reset();
+    editedCompanions = std::make_unique<tarnwick::DiskEditableCompanions>(disk, assetsFileName);
     assetsBaseName.clear();
     assetsFileName.clear();
     cbCompression->hide();

@@ -156,15 +156,6 @@ RowCells placedRow(const RowCells& own, const ListedPart& part, int32_t row,
 
 } // namespace
 
-std::string_view importRefusal(const ListedImage& listing) {
-    if (listing.isContainer())
-        return {};
-    for (const ListedPart& part : listing.parts)
-        if (part.table.model)
-            return modelImportMessage;
-    return {};
-}
-
 ListedImage openListing(std::vector<uint8_t>& image) {
     const ContainerKind kind = detectContainer(image).kind;
     if (kind != ContainerKind::NotAContainer) {

@@ -60,17 +60,6 @@ struct ListedImage {
     bool isContainer() const { return kind != ContainerKind{}; }
 };
 
-// Why imports refuse a file read through its type list and trees (Unity 5.5 and later, or a file
-// with type trees): the imports know only the fixed object layouts of the older formats, and
-// writing there would corrupt the file.
-inline constexpr std::string_view modelImportMessage =
-    "Importing into files of Unity 5.5 and later, or files with type trees, is not supported: "
-    "their objects can only be extracted.";
-
-// Empty when the imports may change the opened file; otherwise the message that refuses them. A
-// container's inner files take imports through their own rules (import/ContainerImport.h).
-std::string_view importRefusal(const ListedImage& listing);
-
 // Opens the file held in `image`. A plain file stays as it is and is located by locateObjects. A
 // container is unpacked and `image` replaced by its inner files; a container inside it (the
 // data.unity3d of a WebGL build) is unpacked in turn. Never throws: damage is listed.

@@ -143,6 +143,8 @@ void classify(std::span<const uint8_t> bytes, const ObjectEntry& object,
     }
 }
 
+} // namespace
+
 ObjectRow buildModelRow(std::span<const uint8_t> image, const SerializedFile& file,
                         int32_t entryIndex, std::string_view assetsBaseName) {
     const ObjectEntry& object = file.objects.at(static_cast<std::size_t>(entryIndex) - 1);
@@ -170,8 +172,6 @@ ObjectRow buildModelRow(std::span<const uint8_t> image, const SerializedFile& fi
     writeRowCells(row.cells, entry, found, assetsBaseName);
     return row;
 }
-
-} // namespace
 
 TableLocation locateObjects(std::span<const uint8_t> image) {
     TableLocation located = locateTable(image);

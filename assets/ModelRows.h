@@ -21,6 +21,10 @@ TableLocation locateObjects(std::span<const uint8_t> image);
 ObjectRow buildListedRow(std::span<const uint8_t> image, const TableLocation& table,
                          int32_t entryIndex, std::string_view assetsBaseName);
 
+// The row of entry `entryIndex` (1 to the number of objects) of a file read through its model.
+ObjectRow buildModelRow(std::span<const uint8_t> image, const SerializedFile& file,
+                        int32_t entryIndex, std::string_view assetsBaseName);
+
 // The part of an object its row shows and raw extraction writes, inside the object's bytes: the
 // whole object, or in a release layout, for a class that starts with its name, what follows the
 // name (as the table reader shows older files). DamagedFileError when the name field is longer

@@ -18,9 +18,13 @@ class LayoutReader {
     }
 
     std::size_t position() const { return reader_.position(); }
+    // Reads an unsigned number of `width` bytes (4 or 8) and notes where it lies.
+    uint64_t number(std::size_t width, ByteRange& place) {
+        place = {reader_.position(), width};
+        return width == 8 ? reader_.readU64() : reader_.readU32();
+    }
     int32_t i32() { return reader_.readI32(); }
     uint32_t u32() { return reader_.readU32(); }
-    uint64_t u64() { return reader_.readU64(); }
     void skip(std::size_t count) { reader_.skip(count); }
     void align() { reader_.alignTo4(); }
 
@@ -61,6 +65,11 @@ int32_t fieldInt(const ObjectFields& fields, std::string_view path) {
     return static_cast<int32_t>(fields.integer(path).value_or(0));
 }
 
+ByteRange placeOf(const ObjectFields& fields, const std::string& path) {
+    const FieldPlace* place = fields.find(path);
+    return place ? ByteRange{place->start, place->end - place->start} : ByteRange{};
+}
+
 StreamedRange streamedFromTree(const ObjectFields& fields, const std::string& prefix,
                                const char* pathField, const char* offsetField,
                                const char* sizeField) {
@@ -82,6 +91,8 @@ Texture2DInfo textureFromTree(std::span<const uint8_t> object, const ObjectConte
     info.mipCount = static_cast<int32_t>(fields.integer("m_MipCount").value_or(1));
     info.imageData = fields.content("image data").value_or(ByteRange{});
     info.streamData = streamedFromTree(fields, "m_StreamData.", "path", "offset", "size");
+    info.streamFields = {placeOf(fields, "m_StreamData.offset"),
+                         placeOf(fields, "m_StreamData.size")};
     info.end = fields.end();
     return info;
 }
@@ -122,8 +133,8 @@ Texture2DInfo strippedTexture(std::span<const uint8_t> object, const ObjectConte
         in.block(); // m_PlatformBlob
     info.imageData = in.block();
     if (v.atLeast(5, 3)) {
-        info.streamData.offset = v.atLeast(2020, 1) ? in.u64() : in.u32();
-        info.streamData.size = in.u32();
+        info.streamData.offset = in.number(v.atLeast(2020, 1) ? 8 : 4, info.streamFields.offset);
+        info.streamData.size = in.number(4, info.streamFields.size);
         info.streamData.path = withoutZeros(in.text());
     }
     info.end = in.position();
@@ -146,6 +157,8 @@ AudioClipInfo audioFromTree(std::span<const uint8_t> object, const ObjectContext
     info.channels = fieldInt(fields, "m_Channels");
     info.frequency = fieldInt(fields, "m_Frequency");
     info.resource = streamedFromTree(fields, "m_Resource.", "m_Source", "m_Offset", "m_Size");
+    info.resourceFields = {placeOf(fields, "m_Resource.m_Offset"),
+                           placeOf(fields, "m_Resource.m_Size")};
     info.compressionFormat = fieldInt(fields, "m_CompressionFormat");
     info.end = fields.end();
     return info;
@@ -168,8 +181,8 @@ AudioClipInfo strippedAudio(std::span<const uint8_t> object, const ObjectContext
     in.skip(4);     // m_SubsoundIndex
     in.skip(4);     // m_PreloadAudioData, m_LoadInBackground, m_Legacy3D, aligned
     info.resource.path = withoutZeros(in.text());
-    info.resource.offset = in.u64();
-    info.resource.size = in.u64();
+    info.resource.offset = in.number(8, info.resourceFields.offset);
+    info.resource.size = in.number(8, info.resourceFields.size);
     info.compressionFormat = in.i32();
     info.end = in.position();
     return info;

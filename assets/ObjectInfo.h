@@ -30,6 +30,13 @@ struct StreamedRange {
     bool inCompanion() const { return size > 0 && !path.empty(); }
 };
 
+// Where the offset and size fields of a streamed range lie inside the object, so an import can
+// point them at new data; size 0 where the layout has no such field.
+struct StreamedFields {
+    ByteRange offset;
+    ByteRange size;
+};
+
 // Every `end` below is the position after the last field read: for an intact object whose
 // layout is known, its size.
 struct Texture2DInfo {
@@ -41,6 +48,7 @@ struct Texture2DInfo {
     int32_t mipCount = 1;
     ByteRange imageData; // the pixels inside the object (size 0 when streamed)
     StreamedRange streamData;
+    StreamedFields streamFields;
     std::size_t end = 0;
 };
 
@@ -55,6 +63,7 @@ struct AudioClipInfo {
     int32_t channels = 0;
     int32_t frequency = 0;
     StreamedRange resource;
+    StreamedFields resourceFields;
     int32_t compressionFormat = 0;
     std::size_t end = 0;
 };

@@ -10,6 +10,7 @@
 #include "import/DdsRows.h"
 #include "import/ImportFiles.h"
 #include "import/ListedContainerSave.h"
+#include "import/ListedImport.h"
 #include "import/RawImport.h"
 #include "import/Save.h"
 
@@ -54,6 +55,7 @@ struct ImportSession {
     OpenedAssets opened;
     std::vector<RowCells> rows;
     OutputFolder folder;
+    DiskEditableCompanions companions;
 };
 
 // The text without blanks and tabs at either end.
@@ -148,15 +150,11 @@ bool runDdsStep(ImportSession& session, const ImportStep& step, const ImportArgu
     std::vector<RowCells> rows;
     for (int32_t entry : step.entries)
         rows.push_back(rowOfEntry(session.rows, entry));
-    if (const std::string_view refusal = ddsImportRefusal(session.opened.listing, rows);
-        !refusal.empty()) {
-        streams.err << refusal << '\n';
-        return false;
-    }
     const RowCellsList listed(session.rows);
-    const DdsCommandReport report = importFromDdsRows(
-        session.opened.image, rows, session.folder, session.opened.versionCaption, args.reverse,
-        session.disk, argb4444OrderFor(session.opened.table.header.targetPlatform),
+    const DdsCommandReport report = importListedRowsFromDds(
+        session.opened.image, session.opened.listing, session.companions, rows, session.folder,
+        session.opened.versionCaption, args.reverse, session.disk,
+        argb4444OrderFor(session.opened.table.header.targetPlatform),
         {step.namedFiles, listed, nameFileRemedy});
     if (!report.showDone()) {
         streams.err << report.cellError << '\n';
@@ -202,9 +200,10 @@ bool runRawStep(ImportSession& session, const ImportStep& step, const ImportArgu
         return runContainerRawStep(session, step, args, streams);
     const int32_t entry = step.entries.front();
     const RowCellsList listed(session.rows);
-    const RawImportOutcome outcome = importFromOriginalFormat(
-        session.opened.image, rowOfEntry(session.rows, entry), session.folder, args.raw,
-        session.disk, {step.namedFiles, listed, nameFileRemedy});
+    const RawImportOutcome outcome = importListedRowFromOriginalFormat(
+        session.opened.image, session.opened.listing, session.companions,
+        rowOfEntry(session.rows, entry), session.folder, args.raw, session.disk,
+        {step.namedFiles, listed, nameFileRemedy});
     if (!outcome.succeeded) {
         streams.err << outcome.logLine << '\n';
         return false;
@@ -224,10 +223,6 @@ int importAndSave(const ImportArguments& args, CliStreams streams) {
         return exitFailed;
     }
     OpenedAssets opened = openAssets(disk, args.file, streams.err);
-    if (const std::string_view refusal = importRefusal(opened.listing); !refusal.empty()) {
-        streams.err << refusal << '\n';
-        return exitFailed;
-    }
     if (args.compression && !hasChoosableCompression(opened.listing)) {
         streams.err << "--compression applies only to bundles; " << args.file
                     << " keeps its own, so nothing was imported\n";
@@ -235,7 +230,7 @@ int importAndSave(const ImportArguments& args, CliStreams streams) {
     }
     std::vector<RowCells> rows = allRows(opened, streams.err);
     const OutputFolder folder{args.out ? *args.out : programFolder(), opened.assetsBaseName};
-    ImportSession session{disk, std::move(opened), std::move(rows), folder};
+    ImportSession session{disk, std::move(opened), std::move(rows), folder, {disk, args.file}};
     bool allDone = true;
     for (const ImportStep& step : args.steps)
         allDone = (step.dds ? runDdsStep(session, step, args, streams)
@@ -245,12 +240,12 @@ int importAndSave(const ImportArguments& args, CliStreams streams) {
         streams.err << "Not saved: an import failed, so " << args.save << " was not written\n";
         return exitFailed;
     }
-    if (session.opened.listing.isContainer()) {
+    if (session.opened.listing.isContainer())
         saveListedContainer(disk, args.save, session.opened.image, session.opened.listing,
                             args.compression.value_or(SaveCompression::Lz4HC));
-    } else {
-        saveAssetsImage(disk, args.save, session.opened.image);
-    }
+    else
+        saveListedFile(disk, args.save, session.opened.image, session.opened.listing,
+                       session.companions, args.file);
     streams.out << saveDoneMessage << '\n';
     return exitOk;
 }

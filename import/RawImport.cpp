@@ -150,16 +150,6 @@ void applyRebuild(std::vector<uint8_t>& image, const RowObject& object,
     putBE(image, 4, static_cast<uint32_t>(rebuilt.newImageSize));
 }
 
-// The row as the list shows it after the import: the object's new cells under the FILENAME it
-// had. The FILENAME names the file the user edits and imports from; new text that would give the
-// object another extension must not send a second import to another file.
-RowCells rowKeepingFilename(const RowCells& rebuilt, std::string_view filename) {
-    RowCells row;
-    for (int column = colNumber; column <= colMagic; ++column)
-        row.append(column == colFilename ? filename : rebuilt.cell(column));
-    return row;
-}
-
 RawImportOutcome doneOutcome(std::string_view message) {
     RawImportOutcome outcome;
     outcome.succeeded = true;
@@ -200,6 +190,13 @@ RawImportOutcome importRow(std::vector<uint8_t>& image, const RowCells& row,
 }
 
 } // namespace
+
+RowCells rowKeepingFilename(const RowCells& rebuilt, std::string_view filename) {
+    RowCells row;
+    for (int column = colNumber; column <= colMagic; ++column)
+        row.append(column == colFilename ? filename : rebuilt.cell(column));
+    return row;
+}
 
 RawImportOutcome importFromOriginalFormat(std::vector<uint8_t>& image, const RowCells& row,
                                           const OutputFolder& folder, RawImportOptions options,

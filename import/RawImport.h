@@ -48,4 +48,9 @@ RawImportOutcome importFromOriginalFormat(std::vector<uint8_t>& image, const Row
                                           const OutputFolder& folder, RawImportOptions options,
                                           FileSystem& disk, const ImportFiles& files = {});
 
+// The row as the list shows it after an import: the object's new cells under the FILENAME it had.
+// The FILENAME names the file the user edits and imports from; new text that would give the
+// object another extension must not send a second import to another file.
+RowCells rowKeepingFilename(const RowCells& rebuilt, std::string_view filename);
+
 } // namespace tarnwick

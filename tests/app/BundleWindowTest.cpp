@@ -7,7 +7,6 @@
 #include "assets/CellParsers.h"
 #include "assets/ContainerListing.h"
 #include "fixtures/EditableBundle.h"
-#include "import/ContainerImport.h"
 
 #include <QComboBox>
 
@@ -104,34 +103,33 @@ class BundleWindowTest : public QObject {
         QCOMPARE(window.cell(1, 2), "cut/" + spritesCab + "/Kite.213");
     }
 
-    // The edit cycle on the LZ4HC bundle: a texture's streamed pixels and a sprite object are
-    // extracted, edited in their sizes and imported; the bundle is saved as a bundle with LZMA
-    // blocks and reopens with the edited bytes.
+    // The edit cycle on the LZ4HC bundle: a texture's PVR file (its ETC2 pixels streamed in the
+    // .resS node) and a sprite object are extracted, edited in their sizes and imported; the
+    // bundle is saved as a bundle with LZMA blocks, and extracting the saved bundle gives the
+    // edited files.
     void editsAndSavesTheRealBundleInItsOwnKind() {
         CommandWindow window;
         TForm1& form = window.form;
         window.open(window.write(spritesName, realBundle(spritesName)));
         QVERIFY(!form.cbCompression->isHidden());
         QCOMPARE(form.cbCompression->currentText(), QString("LZ4HC"));
-
-        form.SG->setRow(4);
-        form.ExtractThisFileResS1->trigger();
-        const std::string texturePath = form.SG->cell(1, 4);
-        std::vector<uint8_t> pixels = window.appFile(texturePath);
-        QCOMPARE(pixels.size(), std::size_t{1048576});
-        for (std::size_t i = 0; i < 4096; ++i)
+        form.Button2->click();
+        const std::string kitePvr = form.SG->cell(1, 4) + ".pvr";
+        std::vector<uint8_t> pixels = window.appFile(kitePvr);
+        for (std::size_t i = pixels.size() - 4096; i < pixels.size(); ++i)
             pixels[i] = static_cast<uint8_t>(i * 7);
-        window.putAppFile(texturePath, pixels);
-        form.ImportThisFilefromLANG1->trigger();
+        window.putAppFile(kitePvr, pixels);
+        form.SG->setRow(4);
+        form.ImportThisFile1->trigger();
 
-        form.SG->setRow(2);
-        form.ExtractThisFile1->trigger();
         const std::string spritePath = form.SG->cell(1, 2);
         std::vector<uint8_t> sprite = window.appFile(spritePath);
         sprite[sprite.size() / 2] ^= 0x5A;
         window.putAppFile(spritePath, sprite);
+        form.SG->setRow(2);
         form.ImportThisFilefromLANG1->trigger();
         QCOMPARE(window.dialogs.errors, QStringList());
+        QCOMPARE(window.dialogs.messages, (QStringList{"DONE!", "DONE!", "DONE!"}));
         QCOMPARE(rowBytes(window, 2), sprite);
         QVERIFY(form.Button3->isEnabled());
 
@@ -145,39 +143,35 @@ class BundleWindowTest : public QObject {
         QCOMPARE(window.dialogs.errors, QStringList());
         QCOMPARE(window.dialogs.messages.last(), QString("DONE!"));
 
-        window.open(saved);
-        QCOMPARE(window.dialogs.errors, QStringList());
-        QVERIFY(form.Label2->text().endsWith("(UnityFS, LZMA)"));
-        QCOMPARE(form.Label5->text(), QString("Files: 9 in 2 inner files"));
-        QCOMPARE(rowBytes(window, 2), sprite);
-        form.SG->setRow(4);
-        form.ExtractThisFileResS1->trigger();
-        QCOMPARE(window.appFile(form.SG->cell(1, 4)), pixels);
+        CommandWindow again;
+        again.open(saved);
+        QCOMPARE(again.dialogs.errors, QStringList());
+        QVERIFY(again.form.Label2->text().endsWith("(UnityFS, LZMA)"));
+        QCOMPARE(again.form.Label5->text(), QString("Files: 9 in 2 inner files"));
+        again.form.Button2->click();
+        const std::string folder = "saved/" + spritesCab.toStdString() + "/";
+        QCOMPARE(again.appFile(folder + "Kite.tex.pvr"), pixels);
+        QCOMPARE(again.appFile(folder + "Kite.213"), sprite);
     }
 
-    // Imports into a container are all or nothing: a file of another size for an object of the
-    // bundle's type-tree file is refused in the log, and nothing is enabled.
+    // Imports into a container are all or nothing: a PVR file of another size for a texture of
+    // the bundle is refused for its row, and nothing changes.
     void refusedImportIntoABundleChangesNothing() {
         CommandWindow window;
         TForm1& form = window.form;
         window.open(window.write(spritesName, realBundle(spritesName)));
+        form.Button2->click();
         const std::vector<uint8_t> before = form.assetsStream;
-        form.SG->setRow(2);
-        form.ExtractThisFile1->trigger();
-        std::vector<uint8_t> longer = window.appFile(form.SG->cell(1, 2));
+        const std::string kitePvr = form.SG->cell(1, 4) + ".pvr";
+        std::vector<uint8_t> longer = window.appFile(kitePvr);
         longer.push_back(0);
-        window.putAppFile(form.SG->cell(1, 2), longer);
-        form.ImportThisFilefromLANG1->trigger();
-        QVERIFY(window.log().last().contains(
-            QString::fromUtf8(tarnwick::containerResizeMessage.data(),
-                              static_cast<qsizetype>(tarnwick::containerResizeMessage.size()))));
+        window.putAppFile(kitePvr, longer);
+        form.SG->setRow(4);
+        form.ImportThisFile1->trigger();
+        QCOMPARE(window.dialogs.messages, (QStringList{"DONE!", "ERROR!", "DONE!"}));
+        QVERIFY(window.log().last().contains("Kite.tex.pvr"));
         QVERIFY(form.assetsStream == before);
         QVERIFY(!form.Button3->isEnabled());
-        form.ImportThisFile1->trigger();
-        QCOMPARE(window.dialogs.errors,
-                 QStringList{QString::fromUtf8(
-                     tarnwick::containerDdsMessage.data(),
-                     static_cast<qsizetype>(tarnwick::containerDdsMessage.size()))});
     }
 
     // A longer text in the first inner file moves the rows after it: the list shows their new

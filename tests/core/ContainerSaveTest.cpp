@@ -30,8 +30,6 @@ std::vector<PackedFile> innerFiles() {
 constexpr int32_t oldTextRow = editableOldTextRow;
 constexpr int32_t modelTextRow = editableModelTextRow;
 constexpr int32_t textureRow = editableTextureRow;
-constexpr auto streamOffset = static_cast<std::ptrdiff_t>(editableStreamOffset);
-constexpr std::size_t streamSize = editableStreamSize;
 
 struct SaveCase {
     const char* label;
@@ -144,9 +142,9 @@ TEST_P(ContainerSaveTest, UneditedSaveListsIdentically) {
     EXPECT_EQ(textsOf(rowsOf(saved)), textsOf(rowsOf(original)));
 }
 
-// An edited text (same size in the model file, longer in the older file, which moves the files
-// after it) and an edited texture in the .resS node come back after the save, and the rows the
-// imports refreshed are the rows the saved file lists.
+// Longer texts in the older file (which moves the files after it) and in the type-tree file (its
+// object rebuilt through its tree) come back after the save, and the rows the imports refreshed
+// are the rows the saved file lists.
 TEST_P(ContainerSaveTest, EditedTextsAndTextureComeBackAfterSave) {
     Opened opened = openBytes(GetParam().build(innerFiles()));
     std::vector<RowCells> rows = rowsOf(opened);
@@ -177,9 +175,9 @@ TEST_P(ContainerSaveTest, EditedTextsAndTextureComeBackAfterSave) {
         moved.push_back(entry.first);
     EXPECT_EQ(moved, (std::vector<int32_t>{2, modelTextRow, textureRow}))
         << "the other row of the grown file and both rows of the file after it";
-    edit(modelTextRow, bytesOf("Jello THERE"));
-    const std::vector<uint8_t> pixels = noiseBytes(streamSize, 99);
-    edit(textureRow, pixels);
+    const std::vector<uint8_t> translated = bytesOf("Hallo, and a longer welcome than before");
+    const ContainerImportOutcome rebuilt = edit(modelTextRow, translated);
+    EXPECT_EQ(rebuilt.movedRows.size(), 1u) << "the other row of the rebuilt file";
 
     const Opened saved = openBytes(rebuildListedContainer(opened.image, opened.listing));
     ASSERT_TRUE(listingProblems(saved.listing).empty());
@@ -187,10 +185,8 @@ TEST_P(ContainerSaveTest, EditedTextsAndTextureComeBackAfterSave) {
     ASSERT_EQ(savedRows.size(), rows.size());
     EXPECT_EQ(textsOf(savedRows), textsOf(rows));
     EXPECT_EQ(bytesAt(saved.image, savedRows[oldTextRow - 1]), longer);
-    EXPECT_EQ(bytesAt(saved.image, savedRows[modelTextRow - 1]), bytesOf("Jello THERE"));
-    std::vector<uint8_t> expectedResS = noiseBytes(editableResSSize, 3);
-    std::copy(pixels.begin(), pixels.end(), expectedResS.begin() + streamOffset);
-    EXPECT_EQ(nodeBytes(saved, "CAB-model.resS"), expectedResS);
+    EXPECT_EQ(bytesAt(saved.image, savedRows[modelTextRow - 1]), translated);
+    EXPECT_EQ(nodeBytes(saved, "CAB-model.resS"), noiseBytes(editableResSSize, 3));
 }
 
 INSTANTIATE_TEST_SUITE_P(EachContainer, ContainerSaveTest, ::testing::ValuesIn(saveCases));
@@ -320,20 +316,18 @@ TEST(InnerFileEdits, ShorterFileMovesTheFollowingRowsBack) {
     EXPECT_EQ(nodeBytes(opened, "CAB-old"), shorter);
 }
 
-// The model file's objects take only a file of their size; a stale row is refused; DDS imports are
-// refused for the model file's rows only. A refused import changes nothing.
-TEST(ContainerImport, RefusesWhatItCannotWriteAndChangesNothing) {
+// A stale row and a missing file are refused, and a refused import changes nothing.
+TEST(ContainerImport, RefusedImportsChangeNothing) {
     Opened opened = builtBundle();
     const std::vector<RowCells> rows = rowsOf(opened);
     const std::vector<uint8_t> image = opened.image;
     MemoryFileSystem disk;
     const OutputFolder folder{"/app", "game"};
     const RowCells& text = rows[modelTextRow - 1];
-    disk.put(outputPath(folder, std::string(text.cell(colFilename))), bytesOf("Hello there!"));
     ContainerImportOutcome outcome =
         importIntoContainer(opened.image, opened.listing, text, folder, {}, disk);
     EXPECT_FALSE(outcome.import.succeeded);
-    EXPECT_THAT(outcome.import.logLine, HasSubstr(std::string(containerResizeMessage)));
+    EXPECT_THAT(outcome.import.logLine, HasSubstr("FileIoError"));
 
     RowCells stale;
     for (int column = colNumber; column <= colMagic; ++column)
@@ -343,10 +337,7 @@ TEST(ContainerImport, RefusesWhatItCannotWriteAndChangesNothing) {
     EXPECT_FALSE(outcome.import.succeeded);
     EXPECT_THAT(outcome.import.logLine, HasSubstr("open the file again"));
     EXPECT_EQ(opened.image, image);
-
-    EXPECT_EQ(ddsImportRefusal(opened.listing, std::span(&rows[textureRow - 1], 1)),
-              containerDdsMessage);
-    EXPECT_EQ(ddsImportRefusal(opened.listing, std::span(&rows[oldTextRow - 1], 1)), "");
+    EXPECT_EQ(textsOf(rowsOf(opened)), textsOf(rows));
 }
 
 } // namespace

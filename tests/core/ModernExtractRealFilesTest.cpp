@@ -105,20 +105,48 @@ TEST_P(ModernExtractRealFile, TexturesToDecodableDdsAndClipsToFsb5) {
     EXPECT_EQ(clips, GetParam().clips);
 }
 
-// The imports know only the fixed object layouts of the older formats: after extracting, an import
-// of a row of a modern file is refused and nothing is saved, where it would write into the wrong
-// fields (the 64-bit offsets of format 22 above all).
-TEST_P(ModernExtractRealFile, ImportsAreRefusedAndNothingIsSaved) {
-    const std::string path = std::string(TARNWICK_REALFILES) + "/" + GetParam().path;
+// Extracted files imported back unchanged, each texture through its DDS and each clip and text
+// through its own file, then saved into another folder: the saved file and the companions beside
+// it are the originals byte for byte, found under the names the file stores.
+TEST_P(ModernExtractRealFile, UneditedImportsSaveTheSameFileAndCompanions) {
+    const std::filesystem::path path = std::string(TARNWICK_REALFILES) + "/" + GetParam().path;
     TempFolder out;
     const std::string folder = " --out " + out.path().string();
-    ASSERT_EQ(tarnwick::testing::runCli("extract '" + path + "'" + folder, out.path()).status, 0);
-    const std::filesystem::path saved = out.path() / "saved.assets";
-    const auto run = tarnwick::testing::runCli(
-        "import '" + path + "'" + folder + " --raw 2 --save " + saved.string(), out.path());
-    EXPECT_EQ(run.status, 1);
-    EXPECT_NE(run.err.find(modelImportMessage), std::string::npos) << run.err;
-    EXPECT_FALSE(std::filesystem::exists(saved));
+    ASSERT_EQ(
+        tarnwick::testing::runCli("extract '" + path.string() + "'" + folder, out.path()).status,
+        0);
+    const std::vector<uint8_t> image = readAll(path);
+    const TableLocation table = locateObjects(image);
+    ASSERT_TRUE(table.model);
+    std::string imports;
+    int dds = 0, raw = 0;
+    for (std::size_t i = 0; i < table.model->objects.size(); ++i) {
+        const int32_t classId = table.model->objects[i].classId;
+        if (classId == 28 && ++dds)
+            imports += " --dds " + std::to_string(i + 1);
+        if ((classId == 83 || classId == 49) && ++raw)
+            imports += " --raw " + std::to_string(i + 1);
+    }
+    ASSERT_EQ(dds, GetParam().textures);
+    ASSERT_GE(raw, GetParam().clips);
+    const std::filesystem::path saved = out.path() / "saved" / path.filename();
+    std::filesystem::create_directories(saved.parent_path());
+    const auto run = tarnwick::testing::runCli("import '" + path.string() + "'" + folder + imports +
+                                                   " --save " + saved.string(),
+                                               out.path());
+    ASSERT_EQ(run.status, 0) << run.out << run.err;
+    EXPECT_EQ(readAll(saved), image);
+    for (const char* companion : {".resS", ".resource"}) {
+        const std::filesystem::path original =
+            path.parent_path() / (path.stem().string() + companion);
+        const std::filesystem::path named = path.string() + companion;
+        const std::filesystem::path source = std::filesystem::exists(named) ? named : original;
+        if (!std::filesystem::exists(source))
+            continue;
+        const std::filesystem::path beside = saved.parent_path() / source.filename();
+        ASSERT_TRUE(std::filesystem::exists(beside)) << beside;
+        EXPECT_EQ(readAll(beside), readAll(source)) << beside;
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(

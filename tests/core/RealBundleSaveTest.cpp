@@ -1,10 +1,13 @@
+#include "assets/BundleCompanions.h"
 #include "assets/CellParsers.h"
 #include "assets/ContainerListing.h"
+#include "assets/EditableCompanions.h"
 #include "assets/FileSystem.h"
+#include "export/ModelObjects.h"
 #include "fixtures/AssetsBuilder.h"
-#include "fixtures/BundleBuilder.h"
 #include "import/ContainerImport.h"
 #include "import/ListedContainerSave.h"
+#include "import/ListedImport.h"
 
 #include <gtest/gtest.h>
 
@@ -72,15 +75,15 @@ std::vector<uint8_t> slice(std::span<const uint8_t> bytes, std::size_t start, st
             bytes.begin() + static_cast<std::ptrdiff_t>(start + size)};
 }
 
-std::size_t resSNodeOffset(const ListedImage& listing) {
-    for (const ImageNode& node : listing.nodes)
-        if (node.name.ends_with(".resS"))
-            return node.offset;
-    throw std::runtime_error("no .resS node");
+// The texture file extraction writes for a row of the opened bundle.
+ConvertedTexture textureFileOf(const Opened& opened, int32_t row) {
+    const std::optional<PartEntry> entry = partEntryOfRow(opened.image, opened.listing, row);
+    BundleCompanions nodes(opened.image, opened.listing);
+    return modelTextureFile(entry->bytes, *entry->model, entry->entry, nodes);
 }
 
-// The ETC2 pixels of "Kite" streamed into the .resS node and a sprite object inside the
-// serialized file, both edited in the sizes they have, come back after the save and reopen.
+// The ETC2 texture "Kite", its pixels streamed into the .resS node, edited in its PVR file and
+// imported from there, and a sprite object edited in its raw file come back after the save.
 TEST(RealBundleSave, EditedTextureAndObjectComeBack) {
     Opened opened = openReal("unity2019.4_lz4hc_sprites.bundle");
     MemoryFileSystem disk;
@@ -88,28 +91,32 @@ TEST(RealBundleSave, EditedTextureAndObjectComeBack) {
     constexpr int32_t kiteTexture = 4;
     constexpr int32_t kiteSprite = 2;
     const RowCells texture = buildImageRow(opened.image, opened.listing, kiteTexture, "b").cells;
-    ASSERT_EQ(std::string(texture.cell(colOffset)), "resS: 1048576");
-    const std::vector<uint8_t> pixels = noiseBytes(1048576, 21);
-    disk.put(outputPath(folder, std::string(texture.cell(colFilename))), pixels);
-    const ContainerImportOutcome pixelsIn =
-        importIntoContainer(opened.image, opened.listing, texture, folder, {}, disk);
-    ASSERT_TRUE(pixelsIn.import.succeeded) << pixelsIn.import.logLine;
+    ConvertedTexture edited = textureFileOf(opened, kiteTexture);
+    ASSERT_EQ(edited.extension, ".pvr");
+    for (std::size_t i = edited.bytes.size() - 4096; i < edited.bytes.size(); ++i)
+        edited.bytes[i] = static_cast<uint8_t>(i * 13);
+    disk.put(outputPath(folder, std::string(texture.cell(colFilename)) + ".pvr"), edited.bytes);
+    DiskEditableCompanions unused(disk, "/none");
+    const DdsCommandReport dds =
+        importListedRowsFromDds(opened.image, opened.listing, unused, std::span(&texture, 1),
+                                folder, "", {}, disk, Argb4444Order::Argb);
+    ASSERT_EQ(dds.rows.size(), 1u);
+    EXPECT_FALSE(dds.rows[0].failed) << dds.rows[0].detail;
 
     const RowCells sprite = buildImageRow(opened.image, opened.listing, kiteSprite, "b").cells;
     const auto spriteStart = static_cast<std::size_t>(parseCellInteger(sprite.cell(colOffset)));
     const auto spriteSize = static_cast<std::size_t>(parseCellInteger(sprite.cell(colSize)));
-    std::vector<uint8_t> edited = slice(opened.image, spriteStart, spriteSize);
-    edited[spriteSize / 2] ^= 0x5A;
-    disk.put(outputPath(folder, std::string(sprite.cell(colFilename))), edited);
+    std::vector<uint8_t> object = slice(opened.image, spriteStart, spriteSize);
+    object[spriteSize / 2] ^= 0x5A;
+    disk.put(outputPath(folder, std::string(sprite.cell(colFilename))), object);
     const ContainerImportOutcome spriteIn =
         importIntoContainer(opened.image, opened.listing, sprite, folder, {}, disk);
     ASSERT_TRUE(spriteIn.import.succeeded) << spriteIn.import.logLine;
-    EXPECT_TRUE(spriteIn.movedRows.empty()) << "nothing changed size";
 
     const Opened saved = openBytes(rebuildListedContainer(opened.image, opened.listing));
     ASSERT_TRUE(listingProblems(saved.listing).empty());
-    EXPECT_EQ(slice(saved.image, resSNodeOffset(saved.listing) + 1048576, 1048576), pixels);
-    EXPECT_EQ(slice(saved.image, spriteStart, spriteSize), edited);
+    EXPECT_EQ(textureFileOf(saved, kiteTexture).bytes, edited.bytes);
+    EXPECT_EQ(slice(saved.image, spriteStart, spriteSize), object);
     EXPECT_EQ(rowTexts(saved), rowTexts(opened));
 }
 
