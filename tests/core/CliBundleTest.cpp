@@ -1,6 +1,7 @@
 #include "ExportTestSupport.h"
 #include "fixtures/AssetsBuilder.h"
 #include "fixtures/BundleBuilder.h"
+#include "fixtures/EditableBundle.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -175,6 +176,42 @@ TEST(CliBundle, ImportsIntoInnerFilesAndSavesTheBundleWithTheChosenCompression) 
         ++compared;
     }
     EXPECT_EQ(compared, 4);
+}
+
+// In the type-tree file of a bundle a longer text is rebuilt and a texture takes its edited DDS
+// file into the bundle's .resS node; the saved bundle extracts to the edited files.
+TEST(CliBundle, RebuildsATypeTreeTextAndImportsAStreamedTextureOfABundle) {
+    TempFolder folder;
+    const std::filesystem::path packed = folder.path() / "edit.bundle";
+    writeAll(packed, editableBundle());
+    const std::filesystem::path out = folder.path() / "out";
+    ASSERT_EQ(runCli("extract " + packed.string() + " --out " + out.string(), folder.path()).status,
+              0);
+    const std::filesystem::path text = out / "edit" / "CAB-model" / "Intro.txt";
+    const std::filesystem::path dds = out / "edit" / "CAB-model" / "Sky.tex.dds";
+    ASSERT_EQ(readAll(text), bytesOf("Hello there"));
+    writeAll(text, bytesOf("Hello there, and welcome to the translated game"));
+    std::vector<uint8_t> pixels = readAll(dds);
+    for (std::size_t i = 128; i < pixels.size(); ++i)
+        pixels[i] = static_cast<uint8_t>(255 - i);
+    writeAll(dds, pixels);
+
+    const std::filesystem::path saved = folder.path() / "saved" / "edit.bundle";
+    std::filesystem::create_directories(saved.parent_path());
+    const CliRun imported =
+        runCli("import " + packed.string() + " --out " + out.string() + " --raw " +
+                   std::to_string(editableModelTextRow) + " --dds " +
+                   std::to_string(editableTextureRow) + " --save " + saved.string(),
+               folder.path());
+    ASSERT_EQ(imported.status, 0) << imported.err;
+    const std::filesystem::path again = folder.path() / "again";
+    ASSERT_EQ(
+        runCli("extract " + saved.string() + " --out " + again.string(), folder.path()).status, 0);
+    EXPECT_EQ(readAll(again / "edit" / "CAB-model" / "Intro.txt"),
+              bytesOf("Hello there, and welcome to the translated game"));
+    EXPECT_EQ(readAll(again / "edit" / "CAB-model" / "Sky.tex.dds"), pixels);
+    EXPECT_EQ(readAll(again / "edit" / "CAB-old" / "Lines.txt"),
+              readAll(out / "edit" / "CAB-old" / "Lines.txt"));
 }
 
 TEST(CliBundle, CompressionIsAChoiceForBundlesOnly) {
