@@ -219,6 +219,7 @@ class TForm1 : public QWidget {
     bool rowOfModelPart(int row) const;
     std::string extractStreamedBytes(const tarnwick::RowTexts& row);
     void showEditedModel();
+    tarnwick::CompanionSource& plainFileCompanions(tarnwick::DiskCompanions& beside) const;
     tarnwick::CompanionSource& companionsOf(tarnwick::DiskCompanions& beside,
                                             tarnwick::BundleCompanions& nodes) const;
     void writeEntryRow(int32_t entryIndex, const tarnwick::RowCells& cells);

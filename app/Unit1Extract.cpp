@@ -156,7 +156,11 @@ tarnwick::CompanionSource& TForm1::companionsOf(tarnwick::DiskCompanions& beside
                                                 tarnwick::BundleCompanions& nodes) const {
     if (listing.isContainer())
         return nodes;
-    if (editedCompanions && editedCompanions->anyChanged())
+    return plainFileCompanions(beside);
+}
+
+tarnwick::CompanionSource& TForm1::plainFileCompanions(tarnwick::DiskCompanions& beside) const {
+    if (editedCompanions->anyChanged())
         return *editedCompanions;
     return beside;
 }

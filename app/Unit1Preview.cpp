@@ -148,14 +148,15 @@ void TForm1::SGClick() {
 }
 
 // A row of a file read through its model is converted from its entry, its pixels from the object
-// or its companion; so is the row of a container part read through its model, its companion being
-// the container's node. Any other row from its OFFSET and SIZE cells.
+// or its companion as the imports left it; so is the row of a container part read through its
+// model, its companion being the container's node. Any other row from its OFFSET and SIZE cells.
 void TForm1::convertRowForPreview(int row, int32_t size) {
     if (assetsModel) {
-        tarnwick::DiskCompanions companions(disk, assetsFileName);
+        tarnwick::DiskCompanions beside(disk, assetsFileName);
         previewConversion = tarnwick::modelTextureFile(
             assetsStream, *assetsModel,
-            tarnwick::parseCellInteger(SG->cell(tarnwick::colNumber, row)), companions);
+            tarnwick::parseCellInteger(SG->cell(tarnwick::colNumber, row)),
+            plainFileCompanions(beside));
         return;
     }
     const std::optional<tarnwick::PartEntry> part = tarnwick::partEntryOfRow(

@@ -89,6 +89,12 @@ Texture2DInfo textureFromTree(std::span<const uint8_t> object, const ObjectConte
     info.completeImageSize = static_cast<uint32_t>(fieldInt(fields, "m_CompleteImageSize"));
     info.textureFormat = fieldInt(fields, "m_TextureFormat");
     info.mipCount = static_cast<int32_t>(fields.integer("m_MipCount").value_or(1));
+    const auto startOf = [&](const char* path) {
+        const FieldPlace* place = fields.find(path);
+        return place ? place->start : 0;
+    };
+    info.places = {startOf("m_Width"), startOf("m_Height"), startOf("m_CompleteImageSize"),
+                   startOf("m_MipCount")};
     info.imageData = fields.content("image data").value_or(ByteRange{});
     info.streamData = streamedFromTree(fields, "m_StreamData.", "path", "offset", "size");
     info.streamFields = {placeOf(fields, "m_StreamData.offset"),
@@ -109,14 +115,19 @@ Texture2DInfo strippedTexture(std::span<const uint8_t> object, const ObjectConte
             in.skip(1); // m_IsAlphaChannelOptional
         in.align();
     }
+    info.places.width = in.position();
     info.width = in.i32();
+    info.places.height = in.position();
     info.height = in.i32();
+    info.places.completeImageSize = in.position();
     info.completeImageSize = in.u32();
     if (v.atLeast(2020, 2))
         in.skip(4); // m_MipsStripped
     info.textureFormat = in.i32();
-    if (v.atLeast(5, 2))
+    if (v.atLeast(5, 2)) {
+        info.places.mipCount = in.position();
         info.mipCount = in.i32();
+    }
     // Up to four flags share one aligned word (m_MipMap before 5.2, m_IsReadable, m_ReadAllowed,
     // m_IgnoreMasterTextureLimit, m_IsPreProcessed, m_StreamingMipmaps from 2018.2).
     in.skip(4);

@@ -37,6 +37,15 @@ struct StreamedFields {
     ByteRange size;
 };
 
+// Where a texture's size fields lie inside the object (4-byte integers), so an import of a
+// picture of another size can rewrite them; 0 for a field the layout does not have.
+struct TextureFieldPlaces {
+    std::size_t width = 0;
+    std::size_t height = 0;
+    std::size_t completeImageSize = 0;
+    std::size_t mipCount = 0;
+};
+
 // Every `end` below is the position after the last field read: for an intact object whose
 // layout is known, its size.
 struct Texture2DInfo {
@@ -49,6 +58,7 @@ struct Texture2DInfo {
     ByteRange imageData; // the pixels inside the object (size 0 when streamed)
     StreamedRange streamData;
     StreamedFields streamFields;
+    TextureFieldPlaces places;
     std::size_t end = 0;
 };
 

@@ -1,7 +1,6 @@
 #include "import/ModelImport.h"
 
 #include "assets/AssetsErrors.h"
-#include "assets/ByteWriter.h"
 #include "assets/FieldRewrite.h"
 #include "assets/ModelRows.h"
 #include "assets/ObjectInfo.h"
@@ -33,20 +32,6 @@ DataPlace dataPlaceOf(const EntryObject& entry) {
     if (entry.entry.classId == textAsset)
         return {readTextAsset(entry.object, entry.context).script, {}, {}};
     return {listedObjectWindow(entry.object, entry.entry.classId, entry.context), {}, {}};
-}
-
-// The object with its length-prefixed block at `content` replaced, in a release layout: the
-// block is followed by alignment, so everything after it starts at a multiple of four in both.
-std::vector<uint8_t> withBlockReplaced(std::span<const uint8_t> object, ByteRange content,
-                                       std::span<const uint8_t> replacement, bool bigEndian) {
-    const std::size_t start = content.offset - 4;
-    const std::size_t oldEnd =
-        std::min<std::size_t>((content.offset + content.size + 3) / 4 * 4, object.size());
-    ByteWriter out(std::vector<uint8_t>(object.begin(), object.begin() + start));
-    out.setBigEndian(bigEndian);
-    out.i32(static_cast<int32_t>(replacement.size())).bytes(replacement).alignTo4();
-    out.bytes(object.subspan(oldEnd));
-    return out.take();
 }
 
 std::vector<uint8_t> rebuiltWithData(const EntryObject& entry, ByteRange window,

@@ -45,11 +45,15 @@ enum class ModelEdit {
 ModelEdit importOriginalIntoModel(ModelTarget target, int32_t entryNumber,
                                   std::span<const uint8_t> replacement);
 
-// The DDS (or PVR) import of Texture2D entry `entryNumber`: `textureFile` must be exactly as long
-// as the file the converter writes for the texture (convertTextureImage); its pixels, put back
-// into the texture's own byte order, replace the texture's pixels in the object or in the
-// companion. Refused (UnsupportedFormatError naming the entry and both lengths) for any other
-// length or a file that would not convert back to itself.
+// The DDS (or PVR) import of Texture2D entry `entryNumber`. A file exactly as long as the one the
+// converter writes for the texture (convertTextureImage) has its pixels, put back into the
+// texture's own byte order, copied over the texture's pixels in the object or in the companion.
+// A file of another length must be the converter's file of the same format in another size (the
+// width, height and levels its header names): the texture is rebuilt with that size and levels
+// and the new pixels - inside the object where its pixels were there, otherwise appended to the
+// companion with the object's stream offset and size pointed at them - and appended like any
+// rebuilt object. Refused (UnsupportedFormatError naming the entry and the lengths) otherwise, or
+// when the pixels would not convert back to the same file.
 ModelEdit importTextureIntoModel(ModelTarget target, int32_t entryNumber,
                                  std::span<const uint8_t> textureFile);
 

@@ -1,8 +1,10 @@
 #include "import/ModelObjectEdit.h"
 
 #include "assets/AssetsErrors.h"
+#include "assets/ByteWriter.h"
 #include "assets/SerializedFileWriter.h"
 
+#include <algorithm>
 #include <limits>
 #include <string>
 
@@ -47,6 +49,18 @@ bool fits(ByteRange field, uint64_t value) {
 }
 
 } // namespace
+
+std::vector<uint8_t> withBlockReplaced(std::span<const uint8_t> object, ByteRange content,
+                                       std::span<const uint8_t> replacement, bool bigEndian) {
+    const std::size_t start = content.offset - 4;
+    const std::size_t oldEnd =
+        std::min<std::size_t>((content.offset + content.size + 3) / 4 * 4, object.size());
+    ByteWriter out(std::vector<uint8_t>(object.begin(), object.begin() + start));
+    out.setBigEndian(bigEndian);
+    out.i32(static_cast<int32_t>(replacement.size())).bytes(replacement).alignTo4();
+    out.bytes(object.subspan(oldEnd));
+    return out.take();
+}
 
 EntryObject entryObject(ModelTarget target, int32_t entryNumber) {
     const SerializedFile& file = target.file;
@@ -126,12 +140,21 @@ void appendRebuiltObject(ModelTarget target, int32_t entryNumber, std::vector<ui
     file.header.fileSize = newSize;
 }
 
+void writeNumberField(std::span<uint8_t> object, ByteRange field, uint64_t value, bool bigEndian) {
+    if (!fits(field, value) || field.offset + field.size > object.size())
+        throw UnsupportedFormatError("the value " + std::to_string(value) +
+                                     " does not fit the field at +" + std::to_string(field.offset));
+    putNumber(object, field, value, bigEndian);
+}
+
 void writeStreamedRange(std::span<uint8_t> object, const StreamedFields& fields, uint64_t offset,
                         uint64_t size, bool bigEndian) {
     if (fields.offset.size == 0 || fields.size.size == 0)
         throw UnsupportedFormatError("the object's layout has no offset and size of its streamed "
                                      "data to point at new data");
-    if (!fits(fields.offset, offset) || !fits(fields.size, size))
+    if (!fits(fields.offset, offset) || !fits(fields.size, size) ||
+        fields.offset.offset + fields.offset.size > object.size() ||
+        fields.size.offset + fields.size.size > object.size())
         throw UnsupportedFormatError("the streamed data would lie at " + std::to_string(offset) +
                                      " with " + std::to_string(size) +
                                      " bytes, beyond the object's offset and size fields");

@@ -38,6 +38,15 @@ void checkReadsBack(const EntryObject& entry, std::span<const uint8_t> rebuilt,
 // format's fields.
 void appendRebuiltObject(ModelTarget target, int32_t entryNumber, std::vector<uint8_t> rebuilt);
 
+// The object with its length-prefixed block at `content` replaced, in a release layout: the
+// block is followed by alignment, so everything after it starts at a multiple of four in both.
+std::vector<uint8_t> withBlockReplaced(std::span<const uint8_t> object, ByteRange content,
+                                       std::span<const uint8_t> replacement, bool bigEndian);
+
+// Writes an unsigned number into the field `field` (its position and width) inside `object`.
+// UnsupportedFormatError, with nothing written, when the value does not fit.
+void writeNumberField(std::span<uint8_t> object, ByteRange field, uint64_t value, bool bigEndian);
+
 // Writes `offset` and `size` into a streamed range's fields inside `object` (where the reader
 // found them). UnsupportedFormatError, with nothing written, when a value does not fit its field.
 void writeStreamedRange(std::span<uint8_t> object, const StreamedFields& fields, uint64_t offset,

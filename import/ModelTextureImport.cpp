@@ -1,9 +1,14 @@
 #include "assets/AssetsErrors.h"
+#include "assets/ByteReader.h"
+#include "assets/FieldRewrite.h"
 #include "export/TextureConverter.h"
+#include "export/UnityTextureFormats.h"
 #include "import/ModelImport.h"
 #include "import/ModelObjectEdit.h"
 
 #include <algorithm>
+#include <array>
+#include <optional>
 #include <string>
 
 namespace tarnwick {
@@ -30,10 +35,134 @@ std::vector<uint8_t> storedOrder(const TextureImage& texture, std::span<const ui
     return stored;
 }
 
+// Width, height and levels a DDS or PVR header names; none for a file too short for its header.
+std::optional<TextureImage> sizeInHeader(std::span<const uint8_t> file, int32_t format) {
+    const bool pvr = file.size() >= pvrHeaderSize && ByteReader(file).readU32LE() == 0x03525650;
+    if (!pvr && (file.size() < ddsHeaderSize || ByteReader(file).readU32LE() != 0x20534444))
+        return std::nullopt;
+    ByteReader header(file, pvr ? 24 : 12);
+    TextureImage size;
+    size.format = format;
+    size.height = static_cast<int32_t>(header.readU32LE());
+    size.width = static_cast<int32_t>(header.readU32LE());
+    header = ByteReader(file, pvr ? 44 : 28);
+    size.mipCount = std::max<int32_t>(static_cast<int32_t>(header.readU32LE()), 1);
+    return size;
+}
+
+// Whether the header names the same pixel format as the converter's header `ours`: the DDS pixel
+// format (and the DX10 format number), or the PVR pixel format.
+bool samePixelFormat(std::span<const uint8_t> file, std::span<const uint8_t> ours) {
+    const auto same = [&](std::size_t from, std::size_t to) {
+        return file.size() >= to && ours.size() >= to &&
+               std::equal(file.begin() + from, file.begin() + to, ours.begin() + from);
+    };
+    if (ours.size() == pvrHeaderSize)
+        return same(8, 16);
+    return same(76, 108) && (ours.size() < ddsDx10HeaderSize || same(128, 132));
+}
+
+// Block width, height and bytes of a format the converter writes; none for one whose blocks it
+// does not know (PVRTC).
+std::optional<std::array<int, 3>> blocksOf(int32_t format) {
+    if (const UnityImageFormat* image = findUnityImageFormat(format))
+        return std::array{image->blockWidth, image->blockHeight, image->blockBytes};
+    const TextureFormat* legacy = findUnityLegacyDdsFormat(format);
+    if (!legacy || legacy->container != Container::Dds)
+        return std::nullopt;
+    if (legacy->fourCC == 0x31545844) // "DXT1"
+        return std::array{4, 4, 8};
+    if (legacy->fourCC != 0)
+        return std::array{4, 4, 16};
+    return std::array{1, 1, static_cast<int>(legacy->rgbBitCount / 8)};
+}
+
+// The bytes of every level of a texture of that size and format.
+std::optional<uint64_t> dataSizeOf(const TextureImage& size) {
+    const auto blocks = blocksOf(size.format);
+    if (!blocks || size.width < 1 || size.height < 1 || size.mipCount > 32)
+        return std::nullopt;
+    const auto [blockWidth, blockHeight, blockBytes] = *blocks;
+    uint64_t total = 0;
+    for (int32_t level = 0; level < size.mipCount; ++level) {
+        const uint64_t width = std::max(size.width >> level, 1);
+        const uint64_t height = std::max(size.height >> level, 1);
+        total += (width + blockWidth - 1) / blockWidth *
+                 ((height + blockHeight - 1) / blockHeight) * static_cast<uint64_t>(blockBytes);
+    }
+    return total;
+}
+
 std::string describe(const TextureImage& texture) {
     return std::to_string(texture.width) + "x" + std::to_string(texture.height) + ", format " +
            std::to_string(texture.format) + ", " + std::to_string(texture.mipCount) +
            (texture.mipCount == 1 ? " level" : " levels");
+}
+
+// The object with the size fields, levels and pixels of another picture: the pixels inside it,
+// or (for a streamed texture) appended to the companion at `streamedOffset`.
+std::vector<uint8_t> resizedObject(const EntryObject& entry, const Texture2DInfo& info,
+                                   const TextureImage& size, std::span<const uint8_t> stored,
+                                   std::optional<uint64_t> streamedOffset) {
+    const bool bigEndian = entry.context.bigEndian;
+    std::vector<uint8_t> object(entry.object.begin(), entry.object.end());
+    const auto put = [&](std::size_t place, uint64_t value) {
+        if (place != 0)
+            writeNumberField(object, {place, 4}, value, bigEndian);
+    };
+    put(info.places.width, static_cast<uint64_t>(size.width));
+    put(info.places.height, static_cast<uint64_t>(size.height));
+    put(info.places.completeImageSize, stored.size());
+    put(info.places.mipCount, static_cast<uint64_t>(size.mipCount));
+    const std::span<const uint8_t> inside = streamedOffset ? std::span<const uint8_t>() : stored;
+    object = entry.context.tree
+                 ? rewriteField(*entry.context.tree, object, bigEndian, "image data", inside)
+                 : withBlockReplaced(object, info.imageData, inside, bigEndian);
+    if (streamedOffset) {
+        const Texture2DInfo moved = readTexture2D(object, entry.context);
+        writeStreamedRange(object, moved.streamFields, *streamedOffset, stored.size(), bigEndian);
+    }
+    return object;
+}
+
+// A picture of another size: the texture is rebuilt with its width, height, levels and pixels.
+ModelEdit importResizedTexture(ModelTarget target, const EntryObject& entry,
+                               const Texture2DInfo& info, std::span<const uint8_t> textureFile,
+                               const std::string& refusal) {
+    const std::optional<TextureImage> size = sizeInHeader(textureFile, info.textureFormat);
+    const std::optional<uint64_t> dataSize = size ? dataSizeOf(*size) : std::nullopt;
+    if (!dataSize)
+        throw UnsupportedFormatError(refusal);
+    const std::vector<uint8_t> header = convertTextureImage(*size).bytes;
+    const std::size_t headerSize = header.size();
+    if (!samePixelFormat(textureFile, header))
+        throw UnsupportedFormatError(refusal + "; its pixel format is not the texture's");
+    if (textureFile.size() != headerSize + *dataSize)
+        throw UnsupportedFormatError(refusal + "; a file of " + describe(*size) + " would have " +
+                                     std::to_string(headerSize + *dataSize) + " bytes");
+    TextureImage resized = *size;
+    resized.pixels = textureFile.subspan(headerSize);
+    const std::vector<uint8_t> stored =
+        storedOrder(resized, textureFile.subspan(headerSize), headerSize);
+    const bool streamed = info.streamData.inCompanion();
+    std::optional<uint64_t> streamedOffset;
+    if (streamed)
+        streamedOffset = (target.companions.bytes(info.streamData.path).size() + 15) / 16 * 16;
+    std::vector<uint8_t> rebuilt = resizedObject(entry, info, *size, stored, streamedOffset);
+    checkReadsBack(entry, rebuilt, [&](const EntryObject& again) {
+        const Texture2DInfo now = readTexture2D(again.object, again.context);
+        const bool pixels =
+            streamed
+                ? now.streamData.offset == *streamedOffset && now.streamData.size == stored.size()
+                : std::ranges::equal(again.object.subspan(now.imageData.offset, now.imageData.size),
+                                     stored);
+        return pixels && now.width == size->width && now.height == size->height &&
+               now.mipCount == size->mipCount && now.textureFormat == info.textureFormat;
+    });
+    appendRebuiltObject(target, entry.number, std::move(rebuilt));
+    if (streamed)
+        target.companions.append(info.streamData.path, stored);
+    return ModelEdit::Rebuilt;
 }
 
 } // namespace
@@ -55,11 +184,13 @@ ModelEdit importTextureIntoModel(ModelTarget target, int32_t entryNumber,
     const TextureImage texture{info.width, info.height, info.textureFormat, info.mipCount, pixels};
     const ConvertedTexture expected = convertTextureImage(texture);
     if (textureFile.size() != expected.bytes.size())
-        throw UnsupportedFormatError(
+        return importResizedTexture(
+            target, entry, info, textureFile,
             label + ": the texture file has " + std::to_string(textureFile.size()) +
-            " bytes, but the " + expected.extension.substr(1) + " file of this texture (" +
-            describe(texture) + ") has " + std::to_string(expected.bytes.size()) +
-            "; only a file of that size and layout can be imported");
+                " bytes, but the " + expected.extension.substr(1) + " file of this texture (" +
+                describe(texture) + ") has " + std::to_string(expected.bytes.size()) +
+                ", and it is no " + expected.extension.substr(1) +
+                " file of the same format in another size");
     const std::size_t headerSize = expected.bytes.size() - pixels.size();
     const std::vector<uint8_t> stored =
         storedOrder(texture, textureFile.subspan(headerSize), headerSize);

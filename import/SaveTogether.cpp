@@ -65,8 +65,8 @@ std::vector<Step> plan(FileSystem& disk, std::span<const SavedFile> files) {
 
 void writeAll(FileSystem& disk, std::span<const SavedFile> files, std::vector<Step>& steps) {
     for (std::size_t i = 0; i < steps.size(); ++i) {
+        steps[i].written = true; // a failed write may leave part of the temporary
         disk.writeFile(steps[i].temporary, files[i].bytes);
-        steps[i].written = true;
         if (steps[i].existed)
             disk.copyPermissions(steps[i].file, steps[i].temporary);
     }

@@ -30,5 +30,6 @@ void writeContainerSeeds(SeedWriter& seeds);
 void writeSerializedFileSeeds(SeedWriter& seeds);
 void writeObjectFieldsSeeds(SeedWriter& seeds);
 void writeContainerRewriteSeeds(SeedWriter& seeds);
+void writeTypeTreeRebuildSeeds(SeedWriter& seeds);
 
 } // namespace tarnwick::fuzz

@@ -1,8 +1,12 @@
 #include "SeedWriter.h"
+
 #include "fuzz/FuzzInput.h"
+#include <string_view>
 
 #include "fixtures/ClassTrees.h"
 #include "fixtures/SerializedBuilder.h"
+
+#include <string_view>
 
 namespace tarnwick::fuzz {
 
@@ -77,6 +81,31 @@ void writeObjectFieldsSeeds(SeedWriter& seeds) {
                           .take());
         }
     }
+}
+
+// The trees and objects of the fields seeds, each with a longer, a shorter and an empty
+// replacement of each of its first three length-prefixed fields.
+void writeTypeTreeRebuildSeeds(SeedWriter& seeds) {
+    const std::pair<const char*, std::vector<uint8_t>> objects[] = {
+        {textAssetTree, text()}, {smallTextureTree, texture()}, {audioClipTree, clip()}};
+    constexpr std::string_view replacements[] = {"a longer replacement of the field", "abc", ""};
+    for (const auto& [description, object] : objects)
+        for (const uint8_t mode : {0, 1})
+            for (uint8_t field = 0; field < 3; ++field)
+                for (const std::string_view replacement : replacements) {
+                    const std::vector<uint8_t> tree =
+                        blobTypeTreeBytes(typeTreeOf(description), mode == 1 ? 19 : 17);
+                    seeds.add(InputWriter()
+                                  .u8(mode)
+                                  .u8(field)
+                                  .i32(static_cast<int32_t>(tree.size()))
+                                  .bytes(tree)
+                                  .i32(static_cast<int32_t>(object.size()))
+                                  .bytes(object)
+                                  .bytes({reinterpret_cast<const uint8_t*>(replacement.data()),
+                                          replacement.size()})
+                                  .take());
+                }
 }
 
 } // namespace tarnwick::fuzz

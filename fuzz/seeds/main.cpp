@@ -22,6 +22,7 @@ int main(int argc, char** argv) {
         {"FuzzSerializedFile", writeSerializedFileSeeds},
         {"FuzzObjectFields", writeObjectFieldsSeeds},
         {"FuzzContainerRewrite", writeContainerRewriteSeeds},
+        {"FuzzTypeTreeRebuild", writeTypeTreeRebuildSeeds},
     };
     for (const auto& [name, write] : targets) {
         SeedWriter seeds(root / name);

@@ -19,6 +19,7 @@ using fixtures::objectBytesOf;
 using fixtures::SerializedBuilder;
 using fixtures::smallTextureTree;
 using fixtures::textAssetTree;
+using fixtures::textureTreeFor;
 using fixtures::typeTreeOf;
 
 std::string cellsOf(const RowCells& row) {
@@ -141,43 +142,6 @@ TEST_P(FormatWithTrees, TypesEntriesAndFieldsReadBack) {
 
 INSTANTIATE_TEST_SUITE_P(SerializedFile, FormatWithTrees,
                          ::testing::Values(9, 10, 11, 12, 13, 14, 15, 16, 17, 19, 20, 21, 22));
-
-// Release files strip the trees: the layout comes from the engine version. The release field
-// order of each version, as a tree description.
-std::string textureTreeFor(const UnityVersion& v) {
-    std::string tree = "Texture2D:Base\n string:m_Name:a\n";
-    const auto alignLast = [&] { tree.insert(tree.size() - 1, ":a"); };
-    if (v.atLeast(2017, 3)) {
-        tree += " int:m_ForcedFallbackFormat\n bool:m_DownscaleFallback\n";
-        if (v.atLeast(2020, 2))
-            tree += " bool:m_IsAlphaChannelOptional\n";
-        alignLast();
-    }
-    tree += " int:m_Width\n int:m_Height\n unsigned int:m_CompleteImageSize\n";
-    if (v.atLeast(2020, 2))
-        tree += " int:m_MipsStripped\n";
-    tree += " int:m_TextureFormat\n int:m_MipCount\n bool:m_IsReadable\n";
-    if (v.atLeast(2022, 2)) {
-        tree += " bool:m_IsPreProcessed\n bool:m_IgnoreMipmapLimit\n";
-        alignLast();
-        tree += " string:m_MipmapLimitGroupName:a\n";
-    }
-    if (v.atLeast(2018, 2))
-        tree += " bool:m_StreamingMipmaps:a\n int:m_StreamingMipmapsPriority\n";
-    else
-        alignLast();
-    tree += " int:m_ImageCount\n int:m_TextureDimension\n GLTextureSettings:m_TextureSettings\n"
-            "  int:m_FilterMode\n  int:m_Aniso\n  float:m_MipBias\n";
-    tree +=
-        v.atLeast(2017, 1) ? "  int:m_WrapU\n  int:m_WrapV\n  int:m_WrapW\n" : "  int:m_WrapMode\n";
-    tree += " int:m_LightmapFormat\n int:m_ColorSpace\n";
-    if (v.atLeast(2020, 2))
-        tree += " vector:m_PlatformBlob:a\n  Array:Array:A\n   int:size\n   UInt8:data\n";
-    tree += " TypelessData:image data:a\n StreamingInfo:m_StreamData\n";
-    tree += v.atLeast(2020, 1) ? "  UInt64:offset\n" : "  unsigned int:offset\n";
-    tree += "  unsigned int:size\n  string:path:a\n";
-    return tree;
-}
 
 class StrippedTexture : public ::testing::TestWithParam<const char*> {};
 
