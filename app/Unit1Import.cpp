@@ -6,6 +6,7 @@
 #include "QtPaths.h"
 
 #include "import/ContainerImport.h"
+#include "import/ContainerParts.h"
 #include "import/DdsRows.h"
 #include "import/ImportFiles.h"
 #include "import/ListedContainerSave.h"
@@ -73,11 +74,16 @@ void TForm1::ImportThisFile1Click() {
     for (const int32_t row : tarnwick::chosenRows(selected.top, selected.bottom, SG->row()))
         rows.push_back(rowCells(row));
     const GridFilenames listed(*SG);
+    const std::size_t sizeBefore = assetsStream.size();
     const tarnwick::DdsCommandReport report = tarnwick::importListedRowsFromDds(
         assetsStream, listing, *editedCompanions, rows, outputFolder(), versionCaption,
         {chk1->isChecked(), rb1->isChecked()}, disk, tarnwick::argb4444OrderFor(targetPlatform),
         {extractedFiles, listed, tarnwick::extractRowRemedy});
     showEditedModel();
+    // A rebuilt texture grew its inner file or node and moved what follows it.
+    if (listing.isContainer() && assetsStream.size() != sizeBefore)
+        showMovedRows(
+            tarnwick::movedRowsOf(assetsStream, listing, {{1, listing.rowCount}}, assetsBaseName));
     if (!report.showDone()) {
         dialogs.error(this, textOf(report.cellError));
         return;

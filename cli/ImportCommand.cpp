@@ -7,6 +7,7 @@
 #include "cli/OpenedAssets.h"
 #include "export/ExtractedFiles.h"
 #include "import/ContainerImport.h"
+#include "import/ContainerParts.h"
 #include "import/DdsRows.h"
 #include "import/ImportFiles.h"
 #include "import/ListedContainerSave.h"
@@ -151,11 +152,19 @@ bool runDdsStep(ImportSession& session, const ImportStep& step, const ImportArgu
     for (int32_t entry : step.entries)
         rows.push_back(rowOfEntry(session.rows, entry));
     const RowCellsList listed(session.rows);
+    const std::size_t sizeBefore = session.opened.image.size();
     const DdsCommandReport report = importListedRowsFromDds(
         session.opened.image, session.opened.listing, session.companions, rows, session.folder,
         session.opened.versionCaption, args.reverse, session.disk,
         argb4444OrderFor(session.opened.table.header.targetPlatform),
         {step.namedFiles, listed, nameFileRemedy});
+    if (session.opened.listing.isContainer() && session.opened.image.size() != sizeBefore)
+        for (const auto& [number, cells] :
+             movedRowsOf(session.opened.image, session.opened.listing,
+                         {{1, session.opened.listing.rowCount}}, session.folder.assetsBaseName)) {
+            RowCells& shown = session.rows[static_cast<std::size_t>(number) - 1];
+            shown = movedRow(shown, cells);
+        }
     if (!report.showDone()) {
         streams.err << report.cellError << '\n';
         return false;

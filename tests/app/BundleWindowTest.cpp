@@ -220,6 +220,51 @@ class BundleWindowTest : public QObject {
         QCOMPARE(rowBytes(window, tarnwick::fixtures::editableModelTextRow), same);
     }
 
+    // A bigger picture rebuilds a streamed texture of a bundle: its row shows the new size at
+    // once, so the same row takes the next import, and the saved bundle lists what the list shows.
+    void aBiggerTextureShowsItsNewRowAndSurvivesTheSave() {
+        CommandWindow window;
+        TForm1& form = window.form;
+        const QString path = window.write("edit.bundle", tarnwick::fixtures::editableBundle());
+        window.open(path);
+        form.Button2->click();
+        const int row = tarnwick::fixtures::editableTextureRow;
+        const std::string dds = form.SG->cell(1, row) + ".dds";
+        std::vector<uint8_t> pixels(16 * 16 * 4);
+        for (std::size_t i = 0; i < pixels.size(); ++i)
+            pixels[i] = static_cast<uint8_t>(i * 3);
+        window.putAppFile(dds, tarnwick::convertTextureImage({16, 16, 4, 1, pixels}).bytes);
+        form.SG->setRow(row);
+        form.ImportThisFile1->trigger();
+        QCOMPARE(window.cell(3, row), QString::number(pixels.size()));
+        for (uint8_t& value : pixels)
+            value = static_cast<uint8_t>(value ^ 0xFF);
+        const std::vector<uint8_t> second =
+            tarnwick::convertTextureImage({16, 16, 4, 1, pixels}).bytes;
+        window.putAppFile(dds, second);
+        form.ImportThisFile1->trigger();
+        QCOMPARE(window.dialogs.errors, QStringList());
+        QCOMPARE(window.dialogs.messages, (QStringList{"DONE!", "DONE!", "DONE!"}));
+        QStringList shown;
+        for (int each = 1; each < form.SG->rowCount(); ++each)
+            for (int column = 2; column < 6; ++column)
+                shown << window.cell(column, each);
+
+        const QString saved = window.folder.filePath("saved/edit.bundle");
+        QDir().mkpath(window.folder.filePath("saved"));
+        window.dialogs.saveAnswers.push_back(saved);
+        form.Button3->click();
+        CommandWindow again;
+        again.open(saved);
+        QStringList reopened;
+        for (int each = 1; each < again.form.SG->rowCount(); ++each)
+            for (int column = 2; column < 6; ++column)
+                reopened << again.cell(column, each);
+        QCOMPARE(reopened, shown);
+        again.form.Button2->click();
+        QCOMPARE(again.appFile("edit/CAB-model/Sky.tex.dds"), second);
+    }
+
     void plainFileAfterABundleIsOpenedAsBefore() {
         CommandWindow window;
         window.open(window.write(spritesName, realBundle(spritesName)));

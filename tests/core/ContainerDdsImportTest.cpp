@@ -2,6 +2,7 @@
 #include "assets/ContainerListing.h"
 #include "assets/EditableCompanions.h"
 #include "export/ModelObjects.h"
+#include "export/TextureConverter.h"
 #include "fixtures/AssetsBuilder.h"
 #include "fixtures/EditableBundle.h"
 #include "import/ListedContainerSave.h"
@@ -77,6 +78,32 @@ TEST(ContainerDdsImport, EditedDdsGoesIntoTheNodeAndComesBackAfterSave) {
     const Opened saved = openBytes(rebuildListedContainer(opened.image, opened.listing));
     EXPECT_EQ(textureFileOf(saved).bytes, edited.bytes);
     EXPECT_EQ(resSBytes(saved), resSBytes(opened));
+}
+
+// A bigger picture of the same format rebuilds the texture: its pixels are appended to the .resS
+// node, which grows, and the rows of the bundle are those of the saved bundle.
+TEST(ContainerDdsImport, BiggerDdsGrowsTheNodeAndSurvivesTheSave) {
+    Opened opened = openBytes(editableBundle());
+    std::vector<uint8_t> pixels(8 * 8 * 4);
+    for (std::size_t i = 0; i < pixels.size(); ++i)
+        pixels[i] = static_cast<uint8_t>(i * 3 + 1);
+    const std::vector<uint8_t> dds = convertTextureImage({8, 8, 4, 1, pixels}).bytes;
+    MemoryFileSystem disk;
+    disk.put("/app/game/CAB-model/Sky.tex.dds", dds);
+    const std::size_t resSBefore = opened.listing.nodes.back().size;
+    const DdsCommandReport report = importTexture(opened, disk);
+    ASSERT_EQ(report.rows.size(), 1u);
+    EXPECT_FALSE(report.rows[0].failed) << report.rows[0].detail;
+    EXPECT_EQ(textureFileOf(opened).bytes, dds);
+    EXPECT_GT(opened.listing.nodes.back().size, resSBefore + pixels.size() - 1);
+
+    const Opened saved = openBytes(rebuildListedContainer(opened.image, opened.listing));
+    EXPECT_TRUE(listingProblems(saved.listing).empty());
+    EXPECT_EQ(textureFileOf(saved).bytes, dds);
+    EXPECT_EQ(saved.image, opened.image);
+    for (int32_t row = 1; row <= saved.listing.rowCount; ++row)
+        EXPECT_EQ(buildImageRow(saved.image, saved.listing, row, "game").cells.cell(colSize),
+                  buildImageRow(opened.image, opened.listing, row, "game").cells.cell(colSize));
 }
 
 // A DDS file of another size is refused for its row, and nothing changes.
