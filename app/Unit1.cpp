@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QCloseEvent>
+#include <QComboBox>
 #include <QGroupBox>
 #include <QLabel>
 #include <QPlainTextEdit>
@@ -64,8 +65,8 @@ TForm1::~TForm1() = default;
 TForm1::CommandHold::CommandHold(TForm1& form) : form_(form) {
     for (QWidget* control :
          {static_cast<QWidget*>(form.Button1), static_cast<QWidget*>(form.Button2),
-          static_cast<QWidget*>(form.Button3), static_cast<QWidget*>(form.PDJXPButton1),
-          static_cast<QWidget*>(form.SG)}) {
+          static_cast<QWidget*>(form.Button3), static_cast<QWidget*>(form.cbCompression),
+          static_cast<QWidget*>(form.PDJXPButton1), static_cast<QWidget*>(form.SG)}) {
         widgets_.emplace_back(control, control->isEnabled());
         control->setEnabled(false);
     }

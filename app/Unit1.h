@@ -29,6 +29,7 @@
 class PreviewDecoder;
 class QAction;
 class QCheckBox;
+class QComboBox;
 class QFrame;
 class QGroupBox;
 class QLabel;
@@ -71,6 +72,9 @@ class TForm1 : public QWidget {
     QPushButton* Button1;
     QPushButton* Button2;
     QPushButton* Button3;
+    // Beside "Save as Assets-file", shown while a bundle is opened: the block compression its
+    // save writes, in the order of tarnwick::saveCompressionChoices ("LZ4HC", "LZMA", "none").
+    QComboBox* cbCompression;
     StringGrid* SG;
     QGroupBox* PDJXPGroupBox1;
     QLabel* Label2;
@@ -213,7 +217,6 @@ class TForm1 : public QWidget {
     OpenReport listAssetsFile(const QString& fileName);
     void forgetOpenedFile();
     EntryFailures fillList(const std::string& logName);
-    bool refuseImport();
     bool rowOfModelPart(int row) const;
     std::string extractStreamedBytes(const tarnwick::RowTexts& row);
     void showEditedModel();
@@ -237,6 +240,11 @@ class TForm1 : public QWidget {
     // --- Import and saving: helpers (Unit1Import.cpp).
     // The seven cells of a list row, as the core reads them.
     tarnwick::RowCells rowCells(int row) const;
+    void importIntoContainerRow(int row);
+    // Shows the cells a container import moved in the rows that show those list rows.
+    void showMovedRows(const std::vector<std::pair<int32_t, tarnwick::RowCells>>& moved);
+    // The opened container written back in its own kind, compressed as cbCompression says.
+    void saveContainerTo(const std::filesystem::path& target);
 
     bool commandRunning_ = false;
     bool closeRequested_ = false;

@@ -6,9 +6,12 @@
 #include "GridSearchBar.h"
 #include "XPGroupBox.h"
 
+#include "import/ListedContainerSave.h"
+
 #include <QApplication>
 #include <QButtonGroup>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QFrame>
 #include <QGroupBox>
 #include <QLabel>
@@ -95,6 +98,13 @@ void TForm1::createControls() {
     connect(Button1, &QPushButton::clicked, this, &TForm1::Button1Click);
     Button2 = button(this, "Button2", "Extract All", {224, 32, 75, 25}, false);
     Button3 = button(this, "Button3", "Save as Assets-file", {424, 32, 113, 25}, false);
+    cbCompression = named(new QComboBox(this), "cbCompression");
+    for (const tarnwick::SaveCompressionChoice& choice : tarnwick::saveCompressionChoices)
+        cbCompression->addItem(QString::fromUtf8(choice.caption.data(),
+                                                 static_cast<qsizetype>(choice.caption.size())));
+    cbCompression->setToolTip("Block compression of the saved bundle");
+    cbCompression->setGeometry(344, 32, 76, 25);
+    cbCompression->hide();
 
     SG = named(new StringGrid(tarnwick::columnCount, this), "SG");
     SG->setGeometry(16, 72, 521, 369);
@@ -146,6 +156,7 @@ void TForm1::createControls() {
 void TForm1::orderTabStops() {
     const QList<QWidget*> order{Button1,
                                 Button2,
+                                cbCompression,
                                 Button3,
                                 SG->view(),
                                 SG->searchBar()->searchEdit,

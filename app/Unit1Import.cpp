@@ -5,17 +5,22 @@
 
 #include "QtPaths.h"
 
+#include "import/ContainerImport.h"
+#include "import/ContainerParts.h"
 #include "import/DdsRows.h"
 #include "import/ImportFiles.h"
+#include "import/ListedContainerSave.h"
 #include "import/ListedImport.h"
 #include "import/RawImport.h"
 #include "import/Save.h"
 
 #include <QCheckBox>
+#include <QComboBox>
 #include <QLabel>
 #include <QPushButton>
 #include <QRadioButton>
 
+#include <map>
 #include <optional>
 
 namespace {
@@ -52,15 +57,6 @@ tarnwick::RowCells TForm1::rowCells(int row) const {
     return cells;
 }
 
-// Imports into a container are refused with a message: no save can write a container back.
-bool TForm1::refuseImport() {
-    const std::string_view refusal = tarnwick::importRefusal(listing);
-    if (refusal.empty())
-        return false;
-    dialogs.error(this, textOf(refusal));
-    return true;
-}
-
 // Extraction and preview read the model the imports changed.
 void TForm1::showEditedModel() {
     if (tarnwick::isModelFile(listing))
@@ -71,18 +67,23 @@ void TForm1::showEditedModel() {
 // reason of a failed row in the log, then "DONE!". A cell that is not a number stops the command
 // before any row is imported.
 void TForm1::ImportThisFile1Click() {
-    if (commandRunning_ || refuseImport())
+    if (commandRunning_)
         return;
     const GridRange selected = SG->selection();
     std::vector<tarnwick::RowCells> rows;
     for (const int32_t row : tarnwick::chosenRows(selected.top, selected.bottom, SG->row()))
         rows.push_back(rowCells(row));
     const GridFilenames listed(*SG);
+    const std::size_t sizeBefore = assetsStream.size();
     const tarnwick::DdsCommandReport report = tarnwick::importListedRowsFromDds(
         assetsStream, listing, *editedCompanions, rows, outputFolder(), versionCaption,
         {chk1->isChecked(), rb1->isChecked()}, disk, tarnwick::argb4444OrderFor(targetPlatform),
         {extractedFiles, listed, tarnwick::extractRowRemedy});
     showEditedModel();
+    // A rebuilt texture grew its inner file or node and moved what follows it.
+    if (listing.isContainer() && assetsStream.size() != sizeBefore)
+        showMovedRows(
+            tarnwick::movedRowsOf(assetsStream, listing, {{1, listing.rowCount}}, assetsBaseName));
     if (!report.showDone()) {
         dialogs.error(this, textOf(report.cellError));
         return;
@@ -103,9 +104,13 @@ void TForm1::ImportThisFile1Click() {
 // has a new offset and size), so that extracting or importing the row again reaches the new data;
 // its FILENAME stays.
 void TForm1::ImportThisFilefromLANG1Click() {
-    if (commandRunning_ || refuseImport())
+    if (commandRunning_)
         return;
     const int row = SG->row();
+    if (listing.isContainer()) {
+        importIntoContainerRow(row);
+        return;
+    }
     const GridFilenames listed(*SG);
     const tarnwick::RawImportOutcome outcome = tarnwick::importListedRowFromOriginalFormat(
         assetsStream, listing, *editedCompanions, rowCells(row), outputFolder(),
@@ -123,14 +128,58 @@ void TForm1::ImportThisFilefromLANG1Click() {
     dialogs.message(this, textOf(outcome.message));
 }
 
+// The row of a container: as for a plain file, and the rows of the inner files the import moved
+// show their new places under their own № and FILENAME.
+void TForm1::importIntoContainerRow(int row) {
+    const GridFilenames listed(*SG);
+    const tarnwick::ContainerImportOutcome outcome = tarnwick::importIntoContainer(
+        assetsStream, listing, rowCells(row), outputFolder(), {chk2->isChecked()}, disk,
+        {extractedFiles, listed, tarnwick::extractRowRemedy});
+    if (!outcome.import.succeeded) {
+        addLogLine(outcome.import.logLine);
+        return;
+    }
+    for (int column = tarnwick::colNumber; column <= tarnwick::colMagic; ++column)
+        SG->setCell(column, row, outcome.import.refreshedRow->cell(column));
+    showMovedRows(outcome.movedRows);
+    Button3->setEnabled(true);
+    dialogs.message(this, textOf(outcome.import.message));
+}
+
+// The list may be sorted, so each moved list row is found by its № cell.
+void TForm1::showMovedRows(const std::vector<std::pair<int32_t, tarnwick::RowCells>>& moved) {
+    if (moved.empty())
+        return;
+    std::map<std::string, const tarnwick::RowCells*> byNumber;
+    for (const auto& [number, cells] : moved)
+        byNumber[std::to_string(number)] = &cells;
+    for (int row = SG->fixedRows(); row < SG->rowCount(); ++row) {
+        const auto found = byNumber.find(SG->cell(tarnwick::colNumber, row));
+        if (found == byNumber.end())
+            continue;
+        for (const int column : tarnwick::movedRowColumns)
+            SG->setCell(column, row, found->second->cell(column));
+    }
+}
+
+void TForm1::saveContainerTo(const std::filesystem::path& target) {
+    const auto choice = static_cast<std::size_t>(std::max(cbCompression->currentIndex(), 0));
+    tarnwick::saveListedContainer(disk, target, assetsStream, listing,
+                                  tarnwick::saveCompressionChoices[choice].compression);
+}
+
 // An existing file is replaced only after the question is answered Yes; a link is followed to the
 // file it points to. A failed or refused save leaves the file that was there and the image in
-// memory as they were, so the image can be saved elsewhere.
+// memory as they were, so the image can be saved elsewhere. A container is saved in its own kind,
+// under a name the dialog offers with the opened file's extension.
 void TForm1::Button3Click() {
     if (commandRunning_)
         return;
+    const bool container = listing.isContainer();
+    const std::string filter = tarnwick::saveDialogFilterFor(listing, assetsFileName);
     const std::optional<QString> chosen = dialogs.saveFile(
-        this, textOf(tarnwick::saveDialogTitle), {textOf(tarnwick::saveDialogFilterPattern)});
+        this, textOf(container ? tarnwick::saveContainerDialogTitle : tarnwick::saveDialogTitle),
+        {textOf(filter)});
     if (!chosen)
         return;
     const std::filesystem::path target = toPath(*chosen);
@@ -138,8 +187,11 @@ void TForm1::Button3Click() {
         if (disk.exists(target) && !dialogs.askYesNo(this, textOf(tarnwick::saveQuestionCaption),
                                                      textOf(tarnwick::saveQuestionText), true))
             return;
-        tarnwick::saveListedFile(disk, target, assetsStream, listing, *editedCompanions,
-                                 assetsFileName);
+        if (container)
+            saveContainerTo(target);
+        else
+            tarnwick::saveListedFile(disk, target, assetsStream, listing, *editedCompanions,
+                                     assetsFileName);
     } catch (const std::exception& error) {
         dialogs.error(this, textOf(error.what()));
         return;

@@ -6,8 +6,10 @@
 #include "assets/AssetsErrors.h"
 #include "assets/AssetsTable.h"
 #include "assets/ContainerListing.h"
+#include "import/ListedContainerSave.h"
 
 #include <QApplication>
+#include <QComboBox>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QLabel>
@@ -100,6 +102,7 @@ TForm1::OpenReport TForm1::listAssetsFile(const QString& fileName) {
     targetPlatform = table.header.targetPlatform;
     // A container's parts each have their own model; its rows reach them through the listing.
     assetsModel = listing.isContainer() ? nullptr : table.model;
+    cbCompression->setVisible(tarnwick::hasChoosableCompression(listing));
     const std::array<std::string, 4> info = tarnwick::listingInfoTexts(listing);
     versionCaption = info[2];
     setLabel(Label2, textOf(info[0]));
@@ -151,6 +154,7 @@ void TForm1::forgetOpenedFile() {
     editedCompanions = std::make_unique<tarnwick::DiskEditableCompanions>(disk, assetsFileName);
     assetsBaseName.clear();
     assetsFileName.clear();
+    cbCompression->hide();
     setLabel(Label2, "File Size:");
     setLabel(Label3, "BIAS:");
     setLabel(Label4, "Version: ");

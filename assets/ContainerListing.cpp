@@ -12,6 +12,7 @@
 #include <deque>
 #include <exception>
 #include <limits>
+#include <memory>
 
 namespace tarnwick {
 
@@ -147,18 +148,19 @@ void locateParts(const std::vector<Leaf>& leaves, std::span<const uint8_t> image
     }
 }
 
-// Replaces the file in `image` by its container's readable inner files. The file is released
-// once its data is unpacked, and the unpacked data becomes the image in place where it can.
+// Replaces the file in `image` by its container's readable inner files. The file's own bytes move
+// into the listing, which keeps them so that a save can write the container back around its edited
+// inner files; the unpacked data becomes the image in place where it can.
 ListedImage openContainerListing(std::vector<uint8_t>& image, ContainerKind kind) {
     ListedImage listing;
     listing.kind = kind;
     listing.fileSize = image.size();
+    auto original = std::make_shared<const std::vector<uint8_t>>(std::move(image));
+    image = {};
     std::deque<Container> opened; // nested containers stay at their address as more are added
     try {
-        opened.push_back(openContainer(std::move(image)));
-        image = {};
+        opened.push_back(openContainer(std::span<const uint8_t>(*original)));
     } catch (const std::exception& error) {
-        image = {};
         listing.opened = false;
         listing.problems.push_back(error.what());
         return listing;
@@ -170,6 +172,7 @@ ListedImage openContainerListing(std::vector<uint8_t>& image, ContainerKind kind
                                                 : joinedImage(leaves, listing);
     opened.clear();
     locateParts(leaves, image, listing);
+    listing.containerFile = std::move(original);
     return listing;
 }
 
@@ -213,10 +216,6 @@ void placeRow(RowCells& cells, const RowCells& own, const ListedPart& part, std:
 }
 
 } // namespace
-
-std::string_view importRefusal(const ListedImage& listing) {
-    return listing.isContainer() ? containerImportMessage : std::string_view{};
-}
 
 bool startsContainer(std::span<const uint8_t> head) {
     return detectContainer(head.first(std::min(head.size(), containerSignatureBytes))).kind !=

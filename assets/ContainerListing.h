@@ -6,6 +6,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <span>
 #include <string>
@@ -47,6 +48,9 @@ struct ListedImage {
     std::size_t innerFileCount = 0; // files in the container, those inside nested ones included
     std::vector<ListedPart> parts;
     std::vector<ImageNode> nodes;
+    // The opened container's own bytes, kept so that it can be written back in its own kind
+    // around the edited inner files; none for a plain file.
+    std::shared_ptr<const std::vector<uint8_t>> containerFile;
     // The container's damage. When the file could not be opened at all, `opened` is false and
     // the one problem says why.
     std::vector<std::string> problems;
@@ -56,14 +60,6 @@ struct ListedImage {
     bool isContainer() const { return kind != ContainerKind{}; }
 };
 
-// Why imports refuse a container: writing a changed container back is not supported.
-inline constexpr std::string_view containerImportMessage =
-    "Importing into a bundle or packed data file is not supported: its objects can only be "
-    "extracted.";
-
-// Empty when the imports may change the opened file; otherwise the message that refuses them.
-std::string_view importRefusal(const ListedImage& listing);
-
 // How many of a file's first bytes tell whether it is a container.
 inline constexpr std::size_t containerSignatureBytes = 4096;
 
@@ -72,8 +68,9 @@ inline constexpr std::size_t containerSignatureBytes = 4096;
 bool startsContainer(std::span<const uint8_t> head);
 
 // Opens the file held in `image`. A plain file stays as it is and is located by locateObjects. A
-// container is unpacked and `image` replaced by its inner files (the file itself is released, so
-// a container that cannot be opened leaves `image` empty); a container inside it (the
+// container is unpacked and `image` replaced by its inner files (the file's own bytes move into
+// the listing's containerFile, so a container that cannot be opened leaves `image` empty); a
+// container inside it (the
 // data.unity3d of a WebGL build) is unpacked in turn. Never throws: damage is listed.
 ListedImage openListing(std::vector<uint8_t>& image);
 

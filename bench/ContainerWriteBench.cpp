@@ -9,6 +9,7 @@
 #include "assets/containers/ContainerReader.h"
 #include "assets/containers/ContainerWriter.h"
 #include "fixtures/BundleBuilder.h"
+#include "import/ListedContainerSave.h"
 #include "import/SaveContainer.h"
 
 #include <benchmark/benchmark.h>
@@ -84,6 +85,23 @@ void BM_BundleSaveLz4hc(benchmark::State& state) {
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * bundle.data.size()));
 }
 BENCHMARK(BM_BundleSaveLz4hc)->ArgName("threads")->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
+
+// The save the window and the command line run on an opened bundle: its directory read again, the
+// inner files taken from the opened image, recompressed with LZ4HC on two threads and saved.
+void BM_ListedBundleSave(benchmark::State& state) {
+    std::vector<uint8_t> image = largeBundle().bytes;
+    const ListedImage listing = openListing(image);
+    RealFileSystem disk;
+    const std::filesystem::path target =
+        std::filesystem::temp_directory_path() /
+        ("tarnwick-bench-listed-" + std::to_string(::getpid()) + ".bundle");
+    for (auto _ : state) {
+        saveListedContainer(disk, target, image, listing);
+    }
+    std::filesystem::remove(target);
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * image.size()));
+}
+BENCHMARK(BM_ListedBundleSave)->Unit(benchmark::kMillisecond);
 
 void BM_Lz4hcCompressAlone(benchmark::State& state) {
     const std::vector<uint8_t>& data = largeBundle().data;

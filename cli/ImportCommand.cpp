@@ -6,8 +6,11 @@
 #include "assets/FileSystem.h"
 #include "assets/ObjectRow.h"
 #include "cli/OpenedAssets.h"
+#include "import/ContainerImport.h"
+#include "import/ContainerParts.h"
 #include "import/DdsRows.h"
 #include "import/ImportFiles.h"
+#include "import/ListedContainerSave.h"
 #include "import/ListedImport.h"
 #include "import/RawImport.h"
 #include "import/Save.h"
@@ -43,7 +46,8 @@ struct ImportArguments {
     std::vector<ImportStep> steps;
     DdsReverseOptions reverse;
     RawImportOptions raw;
-    bool force = false; // replace an existing OUT
+    std::optional<SaveCompression> compression; // of a saved bundle's blocks
+    bool force = false;                         // replace an existing OUT
 };
 
 // The opened file, its rows as the list shows them and where the edited files are read from.
@@ -115,6 +119,8 @@ bool takeOption(std::string_view option, std::string_view value, ImportArguments
         takeManifest(std::string(value), parsed.steps);
     else if (option == "--manual-reverse" && (value == "on" || value == "off"))
         parsed.reverse = {true, value == "on"};
+    else if (option == "--compression" && saveCompressionOf(value))
+        parsed.compression = saveCompressionOf(value);
     else
         return false;
     return true;
@@ -146,11 +152,19 @@ bool runDdsStep(ImportSession& session, const ImportStep& step, const ImportArgu
     for (int32_t entry : step.entries)
         rows.push_back(rowOfEntry(session.rows, entry));
     const RowCellsList listed(session.rows);
+    const std::size_t sizeBefore = session.opened.image.size();
     const DdsCommandReport report = importListedRowsFromDds(
         session.opened.image, session.opened.listing, session.companions, rows, session.folder,
         session.opened.versionCaption, args.reverse, session.disk,
         argb4444OrderFor(session.opened.table.header.targetPlatform),
         {step.namedFiles, listed, nameFileRemedy});
+    if (session.opened.listing.isContainer() && session.opened.image.size() != sizeBefore)
+        for (const auto& [number, cells] :
+             movedRowsOf(session.opened.image, session.opened.listing,
+                         {{1, session.opened.listing.rowCount}}, session.folder.assetsBaseName)) {
+            RowCells& shown = session.rows[static_cast<std::size_t>(number) - 1];
+            shown = movedRow(shown, cells);
+        }
     if (!report.showDone()) {
         streams.err << report.cellError << '\n';
         return false;
@@ -168,8 +182,31 @@ bool runDdsStep(ImportSession& session, const ImportStep& step, const ImportArgu
     return allDone;
 }
 
+// A container's rows moved by the import show their new places, as the window's rows do.
+bool runContainerRawStep(ImportSession& session, const ImportStep& step,
+                         const ImportArguments& args, CliStreams streams) {
+    const int32_t entry = step.entries.front();
+    const RowCellsList listed(session.rows);
+    const ContainerImportOutcome outcome = importIntoContainer(
+        session.opened.image, session.opened.listing, rowOfEntry(session.rows, entry),
+        session.folder, args.raw, session.disk, {step.namedFiles, listed, nameFileRemedy});
+    if (!outcome.import.succeeded) {
+        streams.err << outcome.import.logLine << '\n';
+        return false;
+    }
+    streams.out << outcome.import.message << '\n';
+    session.rows[static_cast<std::size_t>(entry) - 1] = *outcome.import.refreshedRow;
+    for (const auto& [number, cells] : outcome.movedRows) {
+        RowCells& shown = session.rows[static_cast<std::size_t>(number) - 1];
+        shown = movedRow(shown, cells);
+    }
+    return true;
+}
+
 bool runRawStep(ImportSession& session, const ImportStep& step, const ImportArguments& args,
                 CliStreams streams) {
+    if (session.opened.listing.isContainer())
+        return runContainerRawStep(session, step, args, streams);
     const int32_t entry = step.entries.front();
     const RowCellsList listed(session.rows);
     const RawImportOutcome outcome = importListedRowFromOriginalFormat(
@@ -195,8 +232,9 @@ int importAndSave(const ImportArguments& args, CliStreams streams) {
         return exitFailed;
     }
     OpenedAssets opened = openAssets(disk, args.file, streams.err);
-    if (const std::string_view refusal = importRefusal(opened.listing); !refusal.empty()) {
-        streams.err << refusal << '\n';
+    if (args.compression && !hasChoosableCompression(opened.listing)) {
+        streams.err << "--compression applies only to bundles; " << args.file
+                    << " keeps its own, so nothing was imported\n";
         return exitFailed;
     }
     std::vector<RowCells> rows = allRows(opened, streams.err);
@@ -211,8 +249,12 @@ int importAndSave(const ImportArguments& args, CliStreams streams) {
         streams.err << "Not saved: an import failed, so " << args.save << " was not written\n";
         return exitFailed;
     }
-    saveListedFile(disk, args.save, session.opened.image, session.opened.listing,
-                   session.companions, args.file);
+    if (session.opened.listing.isContainer())
+        saveListedContainer(disk, args.save, session.opened.image, session.opened.listing,
+                            args.compression.value_or(SaveCompression::Lz4HC));
+    else
+        saveListedFile(disk, args.save, session.opened.image, session.opened.listing,
+                       session.companions, args.file);
     streams.out << saveDoneMessage << '\n';
     return exitOk;
 }
@@ -245,9 +287,11 @@ const CliCommand importCommand{
     "import", "import edited files into an assets file and save it",
     "tarnwick-cli import FILE [--out DIR] [--dds N,M-K] [--raw N] [--manifest M.tsv]\n"
     "                    [--manual-reverse on|off] [--no-fix-import] --save OUT [--force]\n"
+    "                    [--compression lz4hc|lzma|none]\n"
     "  Runs the window's imports on the given entry numbers, in the order given, then saves the\n"
     "  image to OUT. Each entry's file is read from DIR (default: the program's folder) at its\n"
-    "  FILENAME path, as the window does, or at the path its manifest line names.\n"
+    "  FILENAME path, as the window does, or at the path its manifest line names. A bundle or\n"
+    "  packed data file is saved in its own kind with its edited inner files.\n"
     "    --dds LIST          \"Import from DDS\" on entries such as 3,7-9 (FILENAME and "
     "FILENAME.dds)\n"
     "    --raw N             \"Import from original-format\" on entry N\n"
@@ -258,6 +302,7 @@ const CliCommand importCommand{
     "                        skipped\n"
     "    --manual-reverse    \"Manual DDS reverse\" checked, with \"On\" or \"Off\"\n"
     "    --no-fix-import     \"Fix Import (test)\" unchecked\n"
+    "    --compression KIND  block compression of a saved bundle: lz4hc (default), lzma or none\n"
     "    --force             replace OUT when it exists; without it an existing OUT (the input\n"
     "                        file too) is refused before anything is imported (status 1)\n"
     "  Entries that share a FILENAME get numbered files from extraction (NAME/x, NAME/x_2, ...):\n"

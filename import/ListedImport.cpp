@@ -1,5 +1,6 @@
 #include "import/ListedImport.h"
 
+#include "import/ContainerDdsImport.h"
 #include "import/ModelRowImport.h"
 #include "import/Save.h"
 #include "import/SavePlayerFile.h"
@@ -54,6 +55,9 @@ DdsCommandReport importListedRowsFromDds(std::vector<uint8_t>& image, ListedImag
                                          std::string_view versionCaption, DdsReverseOptions options,
                                          FileSystem& disk, Argb4444Order argb4444,
                                          const ImportFiles& files) {
+    if (listing.isContainer())
+        return importContainerRowsFromDds(image, listing, rows, folder, versionCaption, options,
+                                          disk, argb4444, files);
     if (!isModelFile(listing))
         return importFromDdsRows(image, rows, folder, versionCaption, options, disk, argb4444,
                                  files);

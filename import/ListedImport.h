@@ -17,7 +17,9 @@ namespace tarnwick {
 // plain file read through its model (a player file of Unity 5.5 and later, or a file with type
 // trees) goes through the model imports (ModelRowImport.h) and is saved with its companions
 // (SavePlayerFile.h); every other plain file through the table reader's imports and the plain
-// save. Containers are refused before (importRefusal).
+// save. A container's rows take the DDS import of import/ContainerDdsImport.h here; its
+// original-format import (import/ContainerImport.h, which also reports the rows it moved) and its
+// save (import/ListedContainerSave.h) are called by the front ends themselves.
 
 // Whether the opened file is read through its model.
 bool isModelFile(const ListedImage& listing);

@@ -41,6 +41,8 @@ RATIOS = [
      "BM_Lz4hcCompressAlone", 1.5),
     ("bundle save, one thread, vs LZ4HC of its data alone", "BM_BundleSaveLz4hc/threads:1",
      "BM_Lz4hcCompressAlone", 1.5),
+    ("opened bundle saved from its listing vs LZ4HC alone", "BM_ListedBundleSave",
+     "BM_Lz4hcCompressAlone", 1.5),
     ("text import into a 200k-object player file vs its save", "BM_ModelTextImport",
      "BM_SaveOfTheSamePlayerFile", 2.0),
     ("DDS import DXT5 vs memcpy of the pixels", "BM_DdsImport/12", "BM_MemcpyOfTheSamePixels", None),

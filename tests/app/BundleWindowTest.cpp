@@ -1,11 +1,14 @@
 // "Open Assets-file" on bundles: labels, log and rows of the serialized files inside, extraction of
-// their objects with streamed textures from the bundle's own .resS node, a cut bundle's damage, and
-// imports refused.
+// their objects with streamed textures from the bundle's own .resS node, a cut bundle's damage,
+// imports into its inner files and its save in its own kind.
 #include "CommandTestSupport.h"
 #include "WindowTestSupport.h"
 
 #include "assets/CellParsers.h"
 #include "assets/ContainerListing.h"
+#include "fixtures/EditableBundle.h"
+
+#include <QComboBox>
 
 #include <QApplication>
 
@@ -100,16 +103,166 @@ class BundleWindowTest : public QObject {
         QCOMPARE(window.cell(1, 2), "cut/" + spritesCab + "/Kite.213");
     }
 
-    void importsIntoABundleAreRefused() {
+    // The edit cycle on the LZ4HC bundle: a texture's PVR file (its ETC2 pixels streamed in the
+    // .resS node) and a sprite object are extracted, edited in their sizes and imported; the
+    // bundle is saved as a bundle with LZMA blocks, and extracting the saved bundle gives the
+    // edited files.
+    void editsAndSavesTheRealBundleInItsOwnKind() {
         CommandWindow window;
+        TForm1& form = window.form;
         window.open(window.write(spritesName, realBundle(spritesName)));
-        window.form.SG->setRow(2);
-        window.form.ImportThisFilefromLANG1->trigger();
-        window.form.ImportThisFile1->trigger();
-        const QString refused = QString::fromUtf8(tarnwick::containerImportMessage.data(),
-                                                  tarnwick::containerImportMessage.size());
-        QCOMPARE(window.dialogs.errors, (QStringList{refused, refused}));
-        QVERIFY(!window.form.Button3->isEnabled());
+        QVERIFY(!form.cbCompression->isHidden());
+        QCOMPARE(form.cbCompression->currentText(), QString("LZ4HC"));
+        form.Button2->click();
+        const std::string kitePvr = form.SG->cell(1, 4) + ".pvr";
+        std::vector<uint8_t> pixels = window.appFile(kitePvr);
+        for (std::size_t i = pixels.size() - 4096; i < pixels.size(); ++i)
+            pixels[i] = static_cast<uint8_t>(i * 7);
+        window.putAppFile(kitePvr, pixels);
+        form.SG->setRow(4);
+        form.ImportThisFile1->trigger();
+
+        const std::string spritePath = form.SG->cell(1, 2);
+        std::vector<uint8_t> sprite = window.appFile(spritePath);
+        sprite[sprite.size() / 2] ^= 0x5A;
+        window.putAppFile(spritePath, sprite);
+        form.SG->setRow(2);
+        form.ImportThisFilefromLANG1->trigger();
+        QCOMPARE(window.dialogs.errors, QStringList());
+        QCOMPARE(window.dialogs.messages, (QStringList{"DONE!", "DONE!", "DONE!"}));
+        QCOMPARE(rowBytes(window, 2), sprite);
+        QVERIFY(form.Button3->isEnabled());
+
+        form.cbCompression->setCurrentIndex(1);
+        const QString saved = window.folder.filePath("saved.bundle");
+        window.dialogs.saveAnswers.push_back(saved);
+        form.Button3->click();
+        QCOMPARE(window.dialogs.saveQuestions.back().title,
+                 QString("Select name for the saved bundle or data file"));
+        QCOMPARE(window.dialogs.saveQuestions.back().filters, QStringList{"*.bundle"});
+        QCOMPARE(window.dialogs.errors, QStringList());
+        QCOMPARE(window.dialogs.messages.last(), QString("DONE!"));
+
+        CommandWindow again;
+        again.open(saved);
+        QCOMPARE(again.dialogs.errors, QStringList());
+        QVERIFY(again.form.Label2->text().endsWith("(UnityFS, LZMA)"));
+        QCOMPARE(again.form.Label5->text(), QString("Files: 9 in 2 inner files"));
+        again.form.Button2->click();
+        const std::string folder = "saved/" + spritesCab.toStdString() + "/";
+        QCOMPARE(again.appFile(folder + "Kite.tex.pvr"), pixels);
+        QCOMPARE(again.appFile(folder + "Kite.213"), sprite);
+    }
+
+    // Imports into a container are all or nothing: a PVR file of another size for a texture of
+    // the bundle is refused for its row, and nothing changes.
+    void refusedImportIntoABundleChangesNothing() {
+        CommandWindow window;
+        TForm1& form = window.form;
+        window.open(window.write(spritesName, realBundle(spritesName)));
+        form.Button2->click();
+        const std::vector<uint8_t> before = form.assetsStream;
+        const std::string kitePvr = form.SG->cell(1, 4) + ".pvr";
+        std::vector<uint8_t> longer = window.appFile(kitePvr);
+        longer.push_back(0);
+        window.putAppFile(kitePvr, longer);
+        form.SG->setRow(4);
+        form.ImportThisFile1->trigger();
+        QCOMPARE(window.dialogs.messages, (QStringList{"DONE!", "ERROR!", "DONE!"}));
+        QVERIFY(window.log().last().contains("Kite.tex.pvr"));
+        QVERIFY(form.assetsStream == before);
+        QVERIFY(!form.Button3->isEnabled());
+    }
+
+    // A longer text in the first inner file moves the rows after it: the list shows their new
+    // places under their own FILENAME, and the next import into a moved row reaches its object.
+    // Saved over the opened file, the bundle reopens with the rows the list showed.
+    void rowsMovedByAnImportShowTheirNewPlacesAndSurviveTheSave() {
+        CommandWindow window;
+        TForm1& form = window.form;
+        const QString path = window.write("edit.bundle", tarnwick::fixtures::editableBundle());
+        window.open(path);
+        form.Button2->click();
+        const std::vector<uint8_t> longer = textBytes("a translation much longer than the text");
+        window.putAppFile(form.SG->cell(1, tarnwick::fixtures::editableOldTextRow), longer);
+        const std::vector<uint8_t> same = textBytes("Jello THERE");
+        window.putAppFile(form.SG->cell(1, tarnwick::fixtures::editableModelTextRow), same);
+        const QString movedOffset = window.cell(2, tarnwick::fixtures::editableModelTextRow);
+
+        form.SG->setRow(tarnwick::fixtures::editableOldTextRow);
+        form.ImportThisFilefromLANG1->trigger();
+        QVERIFY(window.cell(2, tarnwick::fixtures::editableModelTextRow) != movedOffset);
+        form.SG->setRow(tarnwick::fixtures::editableModelTextRow);
+        form.ImportThisFilefromLANG1->trigger();
+        QCOMPARE(window.dialogs.errors, QStringList());
+        QCOMPARE(window.dialogs.messages.mid(1), (QStringList{"DONE (5)!", "DONE!"}));
+        QCOMPARE(rowBytes(window, tarnwick::fixtures::editableOldTextRow), longer);
+        QCOMPARE(rowBytes(window, tarnwick::fixtures::editableModelTextRow), same);
+        QStringList shown;
+        for (int row = 1; row < form.SG->rowCount(); ++row)
+            for (int column = 0; column < 7; ++column)
+                shown << window.cell(column, row);
+
+        window.dialogs.saveAnswers.push_back(path);
+        window.dialogs.yesNoAnswers.push_back(true);
+        form.Button3->click();
+        QCOMPARE(window.dialogs.saveQuestions.back().filters, QStringList{"*.bundle"});
+        QCOMPARE(window.dialogs.messages.last(), QString("DONE!"));
+        window.open(path);
+        QCOMPARE(window.dialogs.errors, QStringList());
+        QVERIFY(form.Label2->text().endsWith("(UnityFS, LZ4HC)"));
+        QStringList reopened;
+        for (int row = 1; row < form.SG->rowCount(); ++row)
+            for (int column = 0; column < 7; ++column)
+                reopened << window.cell(column, row);
+        QCOMPARE(reopened, shown);
+        QCOMPARE(rowBytes(window, tarnwick::fixtures::editableOldTextRow), longer);
+        QCOMPARE(rowBytes(window, tarnwick::fixtures::editableModelTextRow), same);
+    }
+
+    // A bigger picture rebuilds a streamed texture of a bundle: its row shows the new size at
+    // once, so the same row takes the next import, and the saved bundle lists what the list shows.
+    void aBiggerTextureShowsItsNewRowAndSurvivesTheSave() {
+        CommandWindow window;
+        TForm1& form = window.form;
+        const QString path = window.write("edit.bundle", tarnwick::fixtures::editableBundle());
+        window.open(path);
+        form.Button2->click();
+        const int row = tarnwick::fixtures::editableTextureRow;
+        const std::string dds = form.SG->cell(1, row) + ".dds";
+        std::vector<uint8_t> pixels(16 * 16 * 4);
+        for (std::size_t i = 0; i < pixels.size(); ++i)
+            pixels[i] = static_cast<uint8_t>(i * 3);
+        window.putAppFile(dds, tarnwick::convertTextureImage({16, 16, 4, 1, pixels}).bytes);
+        form.SG->setRow(row);
+        form.ImportThisFile1->trigger();
+        QCOMPARE(window.cell(3, row), QString::number(pixels.size()));
+        for (uint8_t& value : pixels)
+            value = static_cast<uint8_t>(value ^ 0xFF);
+        const std::vector<uint8_t> second =
+            tarnwick::convertTextureImage({16, 16, 4, 1, pixels}).bytes;
+        window.putAppFile(dds, second);
+        form.ImportThisFile1->trigger();
+        QCOMPARE(window.dialogs.errors, QStringList());
+        QCOMPARE(window.dialogs.messages, (QStringList{"DONE!", "DONE!", "DONE!"}));
+        QStringList shown;
+        for (int each = 1; each < form.SG->rowCount(); ++each)
+            for (int column = 2; column < 6; ++column)
+                shown << window.cell(column, each);
+
+        const QString saved = window.folder.filePath("saved/edit.bundle");
+        QDir().mkpath(window.folder.filePath("saved"));
+        window.dialogs.saveAnswers.push_back(saved);
+        form.Button3->click();
+        CommandWindow again;
+        again.open(saved);
+        QStringList reopened;
+        for (int each = 1; each < again.form.SG->rowCount(); ++each)
+            for (int column = 2; column < 6; ++column)
+                reopened << again.cell(column, each);
+        QCOMPARE(reopened, shown);
+        again.form.Button2->click();
+        QCOMPARE(again.appFile("edit/CAB-model/Sky.tex.dds"), second);
     }
 
     // An extensionless bundle opens by its signature. Its File Size caption, longer than the File
@@ -149,6 +302,7 @@ class BundleWindowTest : public QObject {
         window.open(window.write(spritesName, realBundle(spritesName)));
         std::vector<uint8_t> junk(64, 0x41);
         window.open(window.write("junk.assets", junk));
+        QVERIFY(window.form.cbCompression->isHidden());
         QCOMPARE(window.form.Label5->text(), QString("Files: "));
         QVERIFY(!window.form.listing.isContainer());
         QVERIFY(window.form.assetsStream.empty());

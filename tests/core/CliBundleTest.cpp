@@ -1,5 +1,7 @@
 #include "ExportTestSupport.h"
+#include "fixtures/AssetsBuilder.h"
 #include "fixtures/BundleBuilder.h"
+#include "fixtures/EditableBundle.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -150,16 +152,107 @@ TEST(CliBundle, FolderInputsFindBundlesWithoutExtensionBySignature) {
     EXPECT_EQ(info.err.find("empty"), std::string::npos) << info.err;
 }
 
-TEST(CliBundle, ImportIntoABundleIsRefused) {
+// A longer text in the first inner file moves the second; the second's text is imported at its
+// new place, and the bundle is saved with the chosen compression. Extracting the saved bundle gives
+// the edited texts and every other file as before.
+TEST(CliBundle, ImportsIntoInnerFilesAndSavesTheBundleWithTheChosenCompression) {
     TempFolder folder;
     const std::filesystem::path packed = folder.path() / "game.bundle";
-    writeAll(packed, buildUnityFs(innerFiles()));
-    const CliRun result = runCli("import " + packed.string() + " --raw 1 --save " +
-                                     (folder.path() / "new.assets").string(),
-                                 folder.path());
-    EXPECT_NE(result.status, 0);
-    EXPECT_THAT(result.err, HasSubstr("not supported"));
-    EXPECT_FALSE(std::filesystem::exists(folder.path() / "new.assets"));
+    writeAll(packed, buildUnityFs(innerFiles(), {.blocks = Compression::Lz4}));
+    const std::filesystem::path before = folder.path() / "before";
+    ASSERT_EQ(
+        runCli("extract " + packed.string() + " --out " + before.string(), folder.path()).status,
+        0);
+    const std::filesystem::path first = before / "game" / "CAB-aaa" / "Lines.txt";
+    const std::filesystem::path second = before / "game" / "CAB-bbb" / "Lines.txt";
+    ASSERT_TRUE(std::filesystem::exists(first) && std::filesystem::exists(second));
+    writeAll(first, bytesOf("a translation much longer than the first text"));
+    std::vector<uint8_t> sameSize = readAll(second);
+    sameSize.front() = 'S';
+    writeAll(second, sameSize);
+
+    const std::filesystem::path saved = folder.path() / "new.bundle";
+    const CliRun imported =
+        runCli("import " + packed.string() + " --out " + before.string() +
+                   " --raw 1 --raw 3 --save " + saved.string() + " --compression lzma",
+               folder.path());
+    ASSERT_EQ(imported.status, 0) << imported.err;
+    EXPECT_EQ(imported.out, "DONE (5)!\nDONE!\nDONE!\n")
+        << "the format 15 file is rebuilt in layout A";
+    EXPECT_THAT(runCli("info " + saved.string(), folder.path()).out, HasSubstr("(UnityFS, LZMA)"));
+
+    const std::filesystem::path after = folder.path() / "after";
+    const CliRun extracted =
+        runCli("extract " + saved.string() + " --out " + after.string(), folder.path());
+    ASSERT_EQ(extracted.status, 0) << extracted.err;
+    int compared = 0;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(before / "game")) {
+        if (!entry.is_regular_file())
+            continue;
+        const std::filesystem::path relative = std::filesystem::relative(entry.path(), before);
+        const std::filesystem::path again = after / ("new" + relative.string().substr(4));
+        ASSERT_TRUE(std::filesystem::exists(again)) << again;
+        EXPECT_EQ(readAll(again), readAll(entry.path())) << relative;
+        ++compared;
+    }
+    EXPECT_EQ(compared, 4);
+}
+
+// In the type-tree file of a bundle a longer text is rebuilt and a texture takes its edited DDS
+// file into the bundle's .resS node; the saved bundle extracts to the edited files.
+TEST(CliBundle, RebuildsATypeTreeTextAndImportsAStreamedTextureOfABundle) {
+    TempFolder folder;
+    const std::filesystem::path packed = folder.path() / "edit.bundle";
+    writeAll(packed, editableBundle());
+    const std::filesystem::path out = folder.path() / "out";
+    ASSERT_EQ(runCli("extract " + packed.string() + " --out " + out.string(), folder.path()).status,
+              0);
+    const std::filesystem::path text = out / "edit" / "CAB-model" / "Intro.txt";
+    const std::filesystem::path dds = out / "edit" / "CAB-model" / "Sky.tex.dds";
+    ASSERT_EQ(readAll(text), bytesOf("Hello there"));
+    writeAll(text, bytesOf("Hello there, and welcome to the translated game"));
+    std::vector<uint8_t> pixels = readAll(dds);
+    for (std::size_t i = 128; i < pixels.size(); ++i)
+        pixels[i] = static_cast<uint8_t>(255 - i);
+    writeAll(dds, pixels);
+
+    const std::filesystem::path saved = folder.path() / "saved" / "edit.bundle";
+    std::filesystem::create_directories(saved.parent_path());
+    const CliRun imported =
+        runCli("import " + packed.string() + " --out " + out.string() + " --raw " +
+                   std::to_string(editableModelTextRow) + " --dds " +
+                   std::to_string(editableTextureRow) + " --save " + saved.string(),
+               folder.path());
+    ASSERT_EQ(imported.status, 0) << imported.err;
+    const std::filesystem::path again = folder.path() / "again";
+    ASSERT_EQ(
+        runCli("extract " + saved.string() + " --out " + again.string(), folder.path()).status, 0);
+    EXPECT_EQ(readAll(again / "edit" / "CAB-model" / "Intro.txt"),
+              bytesOf("Hello there, and welcome to the translated game"));
+    EXPECT_EQ(readAll(again / "edit" / "CAB-model" / "Sky.tex.dds"), pixels);
+    EXPECT_EQ(readAll(again / "edit" / "CAB-old" / "Lines.txt"),
+              readAll(out / "edit" / "CAB-old" / "Lines.txt"));
+}
+
+TEST(CliBundle, CompressionIsAChoiceForBundlesOnly) {
+    TempFolder folder;
+    const std::filesystem::path data = folder.path() / "game.data";
+    writeAll(data, buildWebData(innerFiles()));
+    const CliRun web = runCli("import " + data.string() + " --save " +
+                                  (folder.path() / "new.data").string() + " --compression lzma",
+                              folder.path());
+    EXPECT_EQ(web.status, 1);
+    EXPECT_THAT(web.err, HasSubstr("--compression applies only to bundles"));
+    EXPECT_FALSE(std::filesystem::exists(folder.path() / "new.data"));
+    const CliRun unknown = runCli("import " + data.string() + " --save " +
+                                      (folder.path() / "new.data").string() + " --compression zip",
+                                  folder.path());
+    EXPECT_THAT(unknown.err, HasSubstr("usage:"));
+    const CliRun plain =
+        runCli("import " + data.string() + " --save " + (folder.path() / "new.data").string(),
+               folder.path());
+    EXPECT_EQ(plain.status, 0) << plain.err;
+    EXPECT_EQ(readAll(folder.path() / "new.data"), readAll(data));
 }
 
 } // namespace
