@@ -11,7 +11,7 @@
 #include "assets/FileSystem.h"
 #include "assets/ObjectRow.h"
 #include "export/Extraction.h"
-#include "export/TextureConverter.h"
+#include "assets/textures/TextureConverter.h"
 #include "imaging/ArgbImage.h"
 
 #include <QPointer>

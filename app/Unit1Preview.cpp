@@ -7,8 +7,8 @@
 #include "PreviewDecoder.h"
 
 #include "assets/AssetsErrors.h"
-#include "export/ModelObjects.h"
-#include "export/TextureConverter.h"
+#include "assets/ModelObjects.h"
+#include "assets/textures/TextureConverter.h"
 #include "imaging/PreviewCompose.h"
 
 #include <QCheckBox>

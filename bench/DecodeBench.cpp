@@ -1,6 +1,6 @@
 // Preview decoding of the newer block formats: the full-size level of a 2048 x 2048 texture of
 // pseudo-random blocks of every mode, from its DDS or PVR file to the 32-bit picture.
-#include "export/TextureConverter.h"
+#include "assets/textures/TextureConverter.h"
 #include "imaging/PvrImage.h"
 
 #include <benchmark/benchmark.h>

@@ -2,7 +2,7 @@
 // the object's bytes in the assets image to the drawn 128 x 128 buffer (copy, convert, write the
 // preview file, read it back, decode the full-size level upside down, compose).
 #include "assets/FileSystem.h"
-#include "export/TextureConverter.h"
+#include "assets/textures/TextureConverter.h"
 #include "fixtures/AssetsBuilder.h"
 #include "imaging/DdsImage.h"
 #include "imaging/PreviewCompose.h"

@@ -7,7 +7,7 @@
 #include "WindowBenchSupport.h"
 
 #include "assets/FileSystem.h"
-#include "export/TextureConverter.h"
+#include "assets/textures/TextureConverter.h"
 #include "fixtures/AssetsBuilder.h"
 #include "imaging/DdsImage.h"
 

@@ -4,7 +4,7 @@
 #include "assets/CellParsers.h"
 #include "assets/ClassIds.h"
 #include "export/FontConverter.h"
-#include "export/ModelObjects.h"
+#include "assets/ModelObjects.h"
 #include "export/TextureFiles.h"
 
 #include <cstdio>

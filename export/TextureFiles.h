@@ -1,7 +1,7 @@
 #pragma once
 
 #include "assets/FileSystem.h"
-#include "export/TextureConverter.h"
+#include "assets/textures/TextureConverter.h"
 
 #include <cstdint>
 #include <filesystem>

@@ -4,7 +4,7 @@
 
 #include "assets/AssetsErrors.h"
 #include "export/LegacyTextureConverter.h"
-#include "export/TextureConverter.h"
+#include "assets/textures/TextureConverter.h"
 #include "imaging/DdsImage.h"
 
 #include <optional>

@@ -5,7 +5,7 @@
 #include "FuzzInput.h"
 
 #include "assets/AssetsErrors.h"
-#include "export/TextureConverter.h"
+#include "assets/textures/TextureConverter.h"
 #include "import/DdsImport.h"
 
 using namespace tarnwick;

@@ -4,7 +4,7 @@
 // the inputs made of several parts. The seed writer builds its inputs with the same layouts, so
 // every seed reaches the code it is for.
 
-#include "export/TextureConverter.h"
+#include "assets/textures/TextureConverter.h"
 
 #include <algorithm>
 #include <array>

@@ -6,7 +6,7 @@
 #include "FuzzRowOrders.h"
 
 #include "assets/AssetsErrors.h"
-#include "export/TextureConverter.h"
+#include "assets/textures/TextureConverter.h"
 #include "imaging/PvrImage.h"
 
 using namespace tarnwick;

@@ -3,7 +3,7 @@
 #include "assets/ByteReader.h"
 #include "assets/textures/DdsHeader.h"
 #include "assets/textures/TextureFormats.h"
-#include "export/TextureConverter.h"
+#include "assets/textures/TextureConverter.h"
 #include "imaging/ImageDecode.h"
 #include "imaging/MaskedDecode.h"
 #include "imaging/Yuy2Decode.h"

@@ -1,7 +1,7 @@
 #include "imaging/ImageDecode.h"
 
 #include "assets/ByteReader.h"
-#include "export/UnityTextureFormats.h"
+#include "assets/textures/UnityTextureFormats.h"
 #include "imaging/Bc6hDecode.h"
 #include "imaging/Bc7Decode.h"
 #include "imaging/EtcDecode.h"

@@ -1,8 +1,8 @@
 #include "imaging/PvrImage.h"
 
 #include "assets/ByteReader.h"
-#include "export/TextureConverter.h"
-#include "export/UnityTextureFormats.h"
+#include "assets/textures/TextureConverter.h"
+#include "assets/textures/UnityTextureFormats.h"
 #include "imaging/AstcDecode.h"
 #include "imaging/ImageDecode.h"
 

@@ -1,7 +1,7 @@
 #include "import/ContainerDdsImport.h"
 
 #include "assets/CellParsers.h"
-#include "export/ModelObjects.h"
+#include "assets/ModelObjects.h"
 #include "import/ContainerParts.h"
 #include "import/ModelImport.h"
 

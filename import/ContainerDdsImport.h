@@ -3,7 +3,7 @@
 #include "assets/ContainerListing.h"
 #include "assets/FileSystem.h"
 #include "assets/ObjectRow.h"
-#include "export/OutputPaths.h"
+#include "assets/OutputPaths.h"
 #include "import/DdsRows.h"
 #include "import/ImportFiles.h"
 

@@ -3,7 +3,7 @@
 #include "assets/AssetsErrors.h"
 #include "assets/CellParsers.h"
 #include "assets/ModelRows.h"
-#include "export/ModelObjects.h"
+#include "assets/ModelObjects.h"
 #include "import/FailureLine.h"
 
 namespace tarnwick {

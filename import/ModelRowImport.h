@@ -2,7 +2,7 @@
 
 #include "assets/FileSystem.h"
 #include "assets/ObjectRow.h"
-#include "export/OutputPaths.h"
+#include "assets/OutputPaths.h"
 #include "import/DdsRows.h"
 #include "import/ImportFiles.h"
 #include "import/ModelImport.h"

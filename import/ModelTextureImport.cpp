@@ -1,8 +1,8 @@
 #include "assets/AssetsErrors.h"
 #include "assets/ByteReader.h"
 #include "assets/FieldRewrite.h"
-#include "export/TextureConverter.h"
-#include "export/UnityTextureFormats.h"
+#include "assets/textures/TextureConverter.h"
+#include "assets/textures/UnityTextureFormats.h"
 #include "import/ModelImport.h"
 #include "import/ModelObjectEdit.h"
 

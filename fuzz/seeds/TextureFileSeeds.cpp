@@ -1,6 +1,6 @@
 #include "SeedWriter.h"
 
-#include "export/TextureConverter.h"
+#include "assets/textures/TextureConverter.h"
 #include "fuzz/FuzzInput.h"
 
 namespace tarnwick::fuzz {

@@ -1,7 +1,7 @@
 #include "SeedWriter.h"
 
 #include "export/LegacyTextureConverter.h"
-#include "export/TextureConverter.h"
+#include "assets/textures/TextureConverter.h"
 #include "fixtures/AssetsBuilder.h"
 #include "fuzz/FuzzInput.h"
 

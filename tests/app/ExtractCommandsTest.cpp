@@ -6,7 +6,7 @@
 
 #include "export/FontConverter.h"
 #include "export/LegacyTextureConverter.h"
-#include "export/TextureConverter.h"
+#include "assets/textures/TextureConverter.h"
 #include "fixtures/AssetsBuilder.h"
 
 #include <QApplication>

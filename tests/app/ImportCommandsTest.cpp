@@ -5,7 +5,7 @@
 #include "CommandTestSupport.h"
 
 #include "assets/AssetsErrors.h"
-#include "export/TextureConverter.h"
+#include "assets/textures/TextureConverter.h"
 #include "fixtures/AssetsBuilder.h"
 
 #include <QApplication>

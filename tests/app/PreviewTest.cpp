@@ -7,7 +7,7 @@
 #include "PreviewDecoder.h"
 #include "QtPaths.h"
 
-#include "export/TextureConverter.h"
+#include "assets/textures/TextureConverter.h"
 #include "fixtures/AssetsBuilder.h"
 #include "imaging/PreviewCompose.h"
 

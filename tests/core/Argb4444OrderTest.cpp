@@ -5,7 +5,7 @@
 #include "assets/CellParsers.h"
 #include "assets/FileSystem.h"
 #include "export/LegacyTextureConverter.h"
-#include "export/TextureConverter.h"
+#include "assets/textures/TextureConverter.h"
 #include "fixtures/AssetsBuilder.h"
 #include "imaging/DdsImage.h"
 #include "import/DdsImport.h"

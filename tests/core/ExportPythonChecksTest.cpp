@@ -5,7 +5,7 @@
 #include "assets/AssetsTable.h"
 #include "assets/FileSystem.h"
 #include "export/Extraction.h"
-#include "export/TextureConverter.h"
+#include "assets/textures/TextureConverter.h"
 #include "fixtures/AssetsBuilder.h"
 #include "imaging/PvrImage.h"
 

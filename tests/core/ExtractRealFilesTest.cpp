@@ -4,7 +4,7 @@
 #include "assets/CellParsers.h"
 #include "assets/FileSystem.h"
 #include "export/Extraction.h"
-#include "export/TextureConverter.h"
+#include "assets/textures/TextureConverter.h"
 #include "fixtures/AssetsBuilder.h"
 
 #include <gtest/gtest.h>

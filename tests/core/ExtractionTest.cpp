@@ -5,7 +5,7 @@
 #include "export/Extraction.h"
 #include "export/FontConverter.h"
 #include "export/LegacyTextureConverter.h"
-#include "export/TextureConverter.h"
+#include "assets/textures/TextureConverter.h"
 #include "fixtures/AssetsBuilder.h"
 
 #include <gtest/gtest.h>

@@ -1,6 +1,6 @@
 // The preview's path end to end in memory: Texture2D data in Unity's byte order, through the
 // texture converter, back out of the DDS (or PVR) file as ARGB pixels.
-#include "export/TextureConverter.h"
+#include "assets/textures/TextureConverter.h"
 #include "fixtures/AssetsBuilder.h"
 #include "imaging/DdsImage.h"
 

@@ -1,6 +1,6 @@
 // Every format the typed converter writes, read back by the preview's loader: the file's header
 // leads to the decoder of the format, and the pixels come out as the format means them.
-#include "export/TextureConverter.h"
+#include "assets/textures/TextureConverter.h"
 #include "imaging/Bc6hDecode.h"
 #include "imaging/Bc7Decode.h"
 #include "imaging/EtcDecode.h"

@@ -3,7 +3,7 @@
 #include "assets/FileSystem.h"
 #include "assets/ModelRows.h"
 #include "export/Extraction.h"
-#include "export/ModelObjects.h"
+#include "assets/ModelObjects.h"
 #include "fixtures/AssetsBuilder.h"
 #include "fixtures/ClassTrees.h"
 #include "fixtures/SerializedBuilder.h"

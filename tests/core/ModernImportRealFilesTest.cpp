@@ -4,7 +4,7 @@
 #include "assets/FileSystem.h"
 #include "assets/ModelRows.h"
 #include "assets/SerializedFile.h"
-#include "export/ModelObjects.h"
+#include "assets/ModelObjects.h"
 #include "import/ModelImport.h"
 #include "import/SavePlayerFile.h"
 

@@ -1,7 +1,7 @@
 #include "assets/BundleCompanions.h"
 #include "assets/ContainerListing.h"
 #include "assets/FileSystem.h"
-#include "export/ModelObjects.h"
+#include "assets/ModelObjects.h"
 
 #include <gtest/gtest.h>
 

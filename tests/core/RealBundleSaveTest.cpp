@@ -3,7 +3,7 @@
 #include "assets/ContainerListing.h"
 #include "assets/EditableCompanions.h"
 #include "assets/FileSystem.h"
-#include "export/ModelObjects.h"
+#include "assets/ModelObjects.h"
 #include "fixtures/AssetsBuilder.h"
 #include "import/ContainerImport.h"
 #include "import/ListedContainerSave.h"

@@ -1,4 +1,4 @@
-#include "export/TextureConverter.h"
+#include "assets/textures/TextureConverter.h"
 #include "assets/AssetsErrors.h"
 #include "fixtures/AssetsBuilder.h"
 

@@ -1,7 +1,7 @@
 // Files written from typed texture values: the older DDS layout where it holds the format, the
 // DX10 header for the DXGI formats, PVR version 3 for ETC, EAC and ASTC.
 #include "assets/AssetsErrors.h"
-#include "export/TextureConverter.h"
+#include "assets/textures/TextureConverter.h"
 #include "fixtures/AssetsBuilder.h"
 
 #include <gtest/gtest.h>

@@ -3,7 +3,7 @@
 #include "assets/AssetsErrors.h"
 #include "assets/FileSystem.h"
 #include "export/LegacyTextureConverter.h"
-#include "export/TextureConverter.h"
+#include "assets/textures/TextureConverter.h"
 #include "export/TextureFiles.h"
 #include "fixtures/AssetsBuilder.h"
 

@@ -1,4 +1,4 @@
-#include "export/ModelObjects.h"
+#include "assets/ModelObjects.h"
 
 #include "assets/AssetsErrors.h"
 #include "assets/ClassIds.h"

@@ -1,4 +1,4 @@
-#include "export/UnityTextureFormats.h"
+#include "assets/textures/UnityTextureFormats.h"
 
 #include <algorithm>
 #include <iterator>

@@ -1,9 +1,9 @@
-#include "export/TextureConverter.h"
+#include "assets/textures/TextureConverter.h"
 
 #include "assets/AssetsErrors.h"
 #include "assets/textures/PixelPermutation.h"
 #include "assets/textures/TextureFormats.h"
-#include "export/UnityTextureFormats.h"
+#include "assets/textures/UnityTextureFormats.h"
 
 #include <algorithm>
 #include <bit>

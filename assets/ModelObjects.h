@@ -2,7 +2,7 @@
 
 #include "assets/Companions.h"
 #include "assets/SerializedFile.h"
-#include "export/TextureConverter.h"
+#include "assets/textures/TextureConverter.h"
 
 #include <cstdint>
 #include <optional>
