@@ -81,8 +81,8 @@ std::vector<uint8_t> splicedImage(std::span<const uint8_t> image, const ListedIm
 // The node a part was located over.
 std::size_t nodeOfPart(const ListedImage& listing, const ListedPart& part) {
     const auto node =
-        std::find_if(listing.nodes.begin(), listing.nodes.end(), [&part](const ImageNode& node) {
-            return node.name == part.name && node.offset == part.offset;
+        std::find_if(listing.nodes.begin(), listing.nodes.end(), [&part](const ImageNode& each) {
+            return each.name == part.name && each.offset == part.offset;
         });
     if (node == listing.nodes.end())
         throw DamagedFileError("the serialized file " + part.name +

@@ -1,6 +1,7 @@
 #include "assets/AssetsErrors.h"
 #include "assets/ByteReader.h"
 #include "assets/FieldRewrite.h"
+#include "assets/textures/DdsHeader.h"
 #include "assets/textures/TextureConverter.h"
 #include "assets/textures/UnityTextureFormats.h"
 #include "import/ModelImport.h"
@@ -38,7 +39,7 @@ std::vector<uint8_t> storedOrder(const TextureImage& texture, std::span<const ui
 // Width, height and levels a DDS or PVR header names; none for a file too short for its header.
 std::optional<TextureImage> sizeInHeader(std::span<const uint8_t> file, int32_t format) {
     const bool pvr = file.size() >= pvrHeaderSize && ByteReader(file).readU32LE() == 0x03525650;
-    if (!pvr && (file.size() < ddsHeaderSize || ByteReader(file).readU32LE() != 0x20534444))
+    if (!pvr && (file.size() < dds::headerSize || ByteReader(file).readU32LE() != dds::magic))
         return std::nullopt;
     ByteReader header(file, pvr ? 24 : 12);
     TextureImage size;
@@ -59,7 +60,9 @@ bool samePixelFormat(std::span<const uint8_t> file, std::span<const uint8_t> our
     };
     if (ours.size() == pvrHeaderSize)
         return same(8, 16);
-    return same(76, 108) && (ours.size() < ddsDx10HeaderSize || same(128, 132));
+    constexpr std::size_t pixelFormatEnd = dds::pixelFormatAt + dds::pixelFormatSize;
+    return same(dds::pixelFormatAt, pixelFormatEnd) &&
+           (ours.size() < dds::dx10HeaderSize || same(dds::headerSize, dds::headerSize + 4));
 }
 
 // Block width, height and bytes of a format the converter writes; none for one whose blocks it
