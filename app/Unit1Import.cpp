@@ -132,7 +132,7 @@ void TForm1::Button3Click() {
             return;
         tarnwick::saveAssetsImage(disk, target, assetsStream);
     } catch (const std::exception& error) {
-        dialogs.error(this, textOf(error.what()));
+        showFailure(error);
         return;
     }
     dialogs.message(this, textOf(tarnwick::saveDoneMessage));
