@@ -153,4 +153,6 @@ void TForm1::showFailure(const std::exception& failure) {
 void TForm1::setLabel(QLabel* label, const QString& text) {
     label->setText(text);
     label->adjustSize();
+    if (label == Label2)
+        fitFileInfoBox();
 }

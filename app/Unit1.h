@@ -207,6 +207,7 @@ class TForm1 : public QWidget {
     void createPopupMenu();
     void createWindowMenu();
     void setLabel(QLabel* label, const QString& text);
+    void fitFileInfoBox();
     QString loadAssetsFile(const QString& fileName);
     OpenReport listAssetsFile(const QString& fileName);
     void forgetOpenedFile();

@@ -170,12 +170,25 @@ void TForm1::orderTabStops() {
         QWidget::setTabOrder(order[i - 1], order[i]);
 }
 
+namespace {
+
+// The File Info box and its four labels, one line each, as created.
+constexpr QRect fileInfoBounds{544, 72, 137, 89};
+constexpr int fileInfoLeft = 8;
+constexpr int fileInfoFirstLine = 16;
+constexpr int fileInfoLinePitch = 16;
+
+} // namespace
+
 void TForm1::createGroupBoxes() {
-    PDJXPGroupBox1 = groupBox(this, "PDJXPGroupBox1", "File Info", {544, 72, 137, 89});
-    Label2 = label(PDJXPGroupBox1, "Label2", "File Size:", {8, 16});
-    Label3 = label(PDJXPGroupBox1, "Label3", "BIAS:", {8, 32});
-    Label4 = label(PDJXPGroupBox1, "Label4", "Version: ", {8, 48});
-    Label5 = label(PDJXPGroupBox1, "Label5", "Files: ", {8, 64});
+    PDJXPGroupBox1 = groupBox(this, "PDJXPGroupBox1", "File Info", fileInfoBounds);
+    Label2 = label(PDJXPGroupBox1, "Label2", "File Size:", {fileInfoLeft, fileInfoFirstLine});
+    Label3 = label(PDJXPGroupBox1, "Label3",
+                   "BIAS:", {fileInfoLeft, fileInfoFirstLine + fileInfoLinePitch});
+    Label4 = label(PDJXPGroupBox1, "Label4",
+                   "Version: ", {fileInfoLeft, fileInfoFirstLine + 2 * fileInfoLinePitch});
+    Label5 = label(PDJXPGroupBox1, "Label5",
+                   "Files: ", {fileInfoLeft, fileInfoFirstLine + 3 * fileInfoLinePitch});
 
     grp1 = groupBox(this, "grp1", "DDS preview", {544, 232, 145, 209});
     pdjxpchckbx1 = checkable<QCheckBox>(grp1, "pdjxpchckbx1", "Enabled", {8, 16, 97, 16}, false);
@@ -195,4 +208,24 @@ void TForm1::createGroupBoxes() {
     fillWith(pb1, cream);
     lblUns = label(pnl1, "lblUns", "UNSUPPORTED", {32, 68});
     lblUns->hide();
+}
+
+// The File Size caption of a container also names its kind and compression, which can make it
+// wider than the File Info box. It then wraps within the box, and the box grows upwards by the
+// lines added, so the other labels and every control around the box stay where they are.
+void TForm1::fitFileInfoBox() {
+    const int room = fileInfoBounds.width() - 2 * fileInfoLeft;
+    Label2->setWordWrap(false);
+    Label2->adjustSize();
+    const bool wraps = Label2->width() > room;
+    if (wraps) {
+        Label2->setWordWrap(true);
+        Label2->resize(room, Label2->heightForWidth(room));
+    }
+    const int added = wraps ? std::max(Label2->height() - Label3->height(), 0) : 0;
+    PDJXPGroupBox1->setGeometry(PDJXPGroupBox1->x(), fileInfoBounds.y() - added,
+                                fileInfoBounds.width(), fileInfoBounds.height() + added);
+    int line = 1;
+    for (QLabel* below : {Label3, Label4, Label5})
+        below->move(fileInfoLeft, fileInfoFirstLine + line++ * fileInfoLinePitch + added);
 }

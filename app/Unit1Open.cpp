@@ -174,13 +174,13 @@ TForm1::EntryFailures TForm1::fillList(const std::string& logName) {
             failures.lines << textOf(line);
         }
     };
+    tarnwick::ImageRowBuilder rows(assetsStream, listing, assetsBaseName);
     int32_t listed = 0;
     while (listed < count && !closeRequested_) {
         const int32_t i = ++listed;
         SG->setRowCount(i + 1);
         try {
-            const tarnwick::ObjectRow row =
-                tarnwick::buildImageRow(assetsStream, listing, i, assetsBaseName);
+            const tarnwick::ObjectRow& row = rows.build(i);
             if (!row.objectInFile)
                 ++failures.outsideFile;
             writeEntryRow(i, row.cells);

@@ -1,11 +1,14 @@
 #include "assets/ContainerListing.h"
 
 #include "assets/ModelRows.h"
+#include "assets/containers/ContainerDetect.h"
 #include "assets/containers/ContainerReader.h"
 #include "assets/containers/ContainerTypes.h"
 
 #include <algorithm>
 #include <cctype>
+#include <charconv>
+#include <cstring>
 #include <deque>
 #include <exception>
 #include <limits>
@@ -14,11 +17,13 @@ namespace tarnwick {
 
 static_assert(ContainerKind{} == ContainerKind::NotAContainer && Compression{} == Compression::None,
               "a value-initialised listing must be a plain, uncompressed file");
+static_assert(containerSignatureBytes == containerSignatureProbe,
+              "the front ends read as many first bytes as the detection looks at");
 
 namespace {
 
-// A container inside a container is unpacked; one deeper is kept as data.
-constexpr int deepestNesting = 1;
+// Containers inside containers are unpacked this many levels deep; one deeper is kept as data.
+constexpr int deepestNesting = 4;
 
 // Cells hold 32-bit numbers, so no row may address a byte beyond them.
 constexpr std::size_t largestCellPosition = std::numeric_limits<int32_t>::max();
@@ -27,12 +32,19 @@ constexpr std::size_t largestCellPosition = std::numeric_limits<int32_t>::max();
 struct Leaf {
     std::string name;
     std::span<const uint8_t> bytes;
+    const Container* from = nullptr;
+    uint64_t offset = 0; // in its container's data
     uint32_t flags = 0;
     bool flagged = false; // the container marks serialized files (UnityFS)
 };
 
 bool endsWith(std::string_view text, std::string_view tail) {
     return text.size() >= tail.size() && text.substr(text.size() - tail.size()) == tail;
+}
+
+std::string tooDeepProblem(const std::string& name) {
+    return name + ": a container nested more than " + std::to_string(deepestNesting) +
+           " levels deep is not unpacked; it is kept as data";
 }
 
 // Unpacks `container`'s readable files into `leaves`; the nested containers opened on the way are
@@ -47,16 +59,21 @@ void collectLeaves(const Container& container, const std::string& prefix, int de
             continue;
         const std::span<const uint8_t> bytes = container.bytes(file);
         const std::string name = prefix + file.name;
-        if (depth < deepestNesting && detectContainer(bytes).kind != ContainerKind::NotAContainer) {
-            try {
-                opened.push_back(openContainer(bytes));
-                collectLeaves(opened.back(), name + "/", depth + 1, opened, leaves, listing);
-                continue;
-            } catch (const std::exception& error) {
-                listing.problems.push_back(name + ": " + error.what());
+        if (detectContainer(bytes).kind != ContainerKind::NotAContainer) {
+            if (depth == deepestNesting) {
+                listing.problems.push_back(tooDeepProblem(name));
+            } else {
+                try {
+                    opened.push_back(openContainer(bytes));
+                    collectLeaves(opened.back(), name + "/", depth + 1, opened, leaves, listing);
+                    continue;
+                } catch (const std::exception& error) {
+                    listing.problems.push_back(name + ": " + error.what());
+                }
             }
         }
-        leaves.push_back({name, bytes, file.flags, container.kind == ContainerKind::UnityFS});
+        leaves.push_back({name, bytes, &container, file.offset, file.flags,
+                          container.kind == ContainerKind::UnityFS});
     }
 }
 
@@ -68,9 +85,37 @@ bool isSerializedLeaf(const Leaf& leaf, const TableLocation& table) {
     return table.serialized && !endsWith(leaf.name, ".resS") && !endsWith(leaf.name, ".resource");
 }
 
-// Lays the leaves end to end into the new image and locates the serialized ones.
-void buildImage(const std::vector<Leaf>& leaves, std::vector<uint8_t>& image,
-                ListedImage& listing) {
+// Whether every leaf lies in `container`'s data after the one before it, so moving each down to
+// the end of the previous one never overwrites a byte still to be moved.
+bool ascendingIn(const std::vector<Leaf>& leaves, const Container& container) {
+    uint64_t end = 0;
+    for (const Leaf& leaf : leaves) {
+        if (leaf.from != &container || leaf.offset < end)
+            return false;
+        end = leaf.offset + leaf.bytes.size();
+    }
+    return true;
+}
+
+// The image when the leaves lie in order in the one container's data: that data itself, each
+// leaf moved down over the gaps (headers, unreadable files) before it. A bundle whose nodes tile
+// its data moves nothing, so the unpacked bytes are held once.
+std::vector<uint8_t> compactedImage(const std::vector<Leaf>& leaves, Container& container,
+                                    ListedImage& listing) {
+    std::vector<uint8_t> data = container.releaseData();
+    std::size_t cursor = 0;
+    for (const Leaf& leaf : leaves) {
+        listing.nodes.push_back({leaf.name, cursor, leaf.bytes.size()});
+        if (leaf.offset != cursor && !leaf.bytes.empty())
+            std::memmove(data.data() + cursor, data.data() + leaf.offset, leaf.bytes.size());
+        cursor += leaf.bytes.size();
+    }
+    data.resize(cursor);
+    return data;
+}
+
+// The image when leaves come from nested containers: their bytes copied end to end.
+std::vector<uint8_t> joinedImage(const std::vector<Leaf>& leaves, ListedImage& listing) {
     std::size_t total = 0;
     for (const Leaf& leaf : leaves)
         total += leaf.bytes.size();
@@ -80,13 +125,17 @@ void buildImage(const std::vector<Leaf>& leaves, std::vector<uint8_t>& image,
         listing.nodes.push_back({leaf.name, joined.size(), leaf.bytes.size()});
         joined.insert(joined.end(), leaf.bytes.begin(), leaf.bytes.end());
     }
-    image = std::move(joined);
+    return joined;
+}
+
+// Locates the serialized files among the image's nodes as the listing's parts.
+void locateParts(const std::vector<Leaf>& leaves, std::span<const uint8_t> image,
+                 ListedImage& listing) {
     for (std::size_t i = 0; i < leaves.size(); ++i) {
         const ImageNode& node = listing.nodes[i];
         if (leaves[i].flagged && (leaves[i].flags & serializedFileNodeFlag) == 0)
             continue;
-        const std::span<const uint8_t> bytes(image.data() + node.offset, node.size);
-        TableLocation table = locateObjects(bytes);
+        TableLocation table = locateObjects(image.subspan(node.offset, node.size));
         if (!isSerializedLeaf(leaves[i], table))
             continue;
         if (node.offset + node.size > largestCellPosition) {
@@ -98,14 +147,18 @@ void buildImage(const std::vector<Leaf>& leaves, std::vector<uint8_t>& image,
     }
 }
 
+// Replaces the file in `image` by its container's readable inner files. The file is released
+// once its data is unpacked, and the unpacked data becomes the image in place where it can.
 ListedImage openContainerListing(std::vector<uint8_t>& image, ContainerKind kind) {
     ListedImage listing;
     listing.kind = kind;
     listing.fileSize = image.size();
     std::deque<Container> opened; // nested containers stay at their address as more are added
     try {
-        opened.push_back(openContainer(image));
+        opened.push_back(openContainer(std::move(image)));
+        image = {};
     } catch (const std::exception& error) {
+        image = {};
         listing.opened = false;
         listing.problems.push_back(error.what());
         return listing;
@@ -113,15 +166,23 @@ ListedImage openContainerListing(std::vector<uint8_t>& image, ContainerKind kind
     listing.compression = opened.front().compression;
     std::vector<Leaf> leaves;
     collectLeaves(opened.front(), "", 0, opened, leaves, listing);
-    buildImage(leaves, image, listing);
+    image = ascendingIn(leaves, opened.front()) ? compactedImage(leaves, opened.front(), listing)
+                                                : joinedImage(leaves, listing);
+    opened.clear();
+    locateParts(leaves, image, listing);
     return listing;
 }
 
+// A number cell moved by `shift`; a cell that does not start with a digit ("resS: 0") stays.
 void addShifted(RowCells& cells, std::string_view text, std::size_t shift) {
-    if (text.empty() || std::isdigit(static_cast<unsigned char>(text.front())) == 0)
-        cells.add(text);
+    int64_t value = 0;
+    const bool number =
+        !text.empty() && std::isdigit(static_cast<unsigned char>(text.front())) &&
+        std::from_chars(text.data(), text.data() + text.size(), value).ec == std::errc{};
+    if (number)
+        cells.addNumber(value + static_cast<int64_t>(shift));
     else
-        cells.addNumber(std::stoll(std::string(text)) + static_cast<int64_t>(shift));
+        cells.add(text);
     cells.endCell();
 }
 
@@ -131,16 +192,16 @@ std::string folderName(std::string_view name) {
     return folder;
 }
 
-// The part's row as the list shows it within the container.
-RowCells placedRow(const RowCells& own, const ListedPart& part, int32_t row,
-                   std::string_view baseName) {
-    RowCells cells;
+// Writes into `cells` the part's row `own` as the list shows it within the container.
+void placeRow(RowCells& cells, const RowCells& own, const ListedPart& part, std::string_view folder,
+              int32_t row, std::string_view baseName) {
+    cells.clear();
     cells.addNumber(row);
     cells.endCell();
     const std::string_view path = own.cell(colFilename);
     const std::size_t cut = std::min(baseName.size() + 1, path.size());
     cells.add(path.substr(0, cut));
-    cells.add(folderName(part.name));
+    cells.add(folder);
     cells.add('/');
     cells.add(path.substr(cut));
     cells.endCell();
@@ -149,7 +210,6 @@ RowCells placedRow(const RowCells& own, const ListedPart& part, int32_t row,
     cells.append(own.cell(colType));
     addShifted(cells, own.cell(colInfo), part.offset);
     cells.append(own.cell(colMagic));
-    return cells;
 }
 
 } // namespace
@@ -161,6 +221,11 @@ std::string_view importRefusal(const ListedImage& listing) {
         if (part.table.model)
             return modelImportMessage;
     return {};
+}
+
+bool startsContainer(std::span<const uint8_t> head) {
+    return detectContainer(head.first(std::min(head.size(), containerSignatureBytes))).kind !=
+           ContainerKind::NotAContainer;
 }
 
 ListedImage openListing(std::vector<uint8_t>& image) {
@@ -189,17 +254,33 @@ const ListedPart& partOfRow(const ListedImage& listing, int32_t row) {
     return *std::prev(after);
 }
 
+ImageRowBuilder::ImageRowBuilder(std::span<const uint8_t> image, const ListedImage& listing,
+                                 std::string_view assetsBaseName)
+    : image_(image), listing_(listing), assetsBaseName_(assetsBaseName) {
+    for (const ListedPart& part : listing.parts)
+        folders_.push_back(folderName(part.name));
+}
+
+const ObjectRow& ImageRowBuilder::build(int32_t row) {
+    if (!listing_.isContainer()) {
+        buildListedRow(row_, image_, listing_.parts.front().table, row, assetsBaseName_);
+        return row_;
+    }
+    const ListedPart& part = partOfRow(listing_, row);
+    buildListedRow(own_, image_.subspan(part.offset, part.size), part.table,
+                   row - part.firstRow + 1, assetsBaseName_);
+    const auto index = static_cast<std::size_t>(&part - listing_.parts.data());
+    placeRow(row_.cells, own_.cells, part, folders_[index], row, assetsBaseName_);
+    row_.objectInFile = own_.objectInFile;
+    row_.problem.clear();
+    if (!own_.problem.empty())
+        row_.problem.append(part.name).append(": ").append(own_.problem);
+    return row_;
+}
+
 ObjectRow buildImageRow(std::span<const uint8_t> image, const ListedImage& listing, int32_t row,
                         std::string_view assetsBaseName) {
-    if (!listing.isContainer())
-        return buildListedRow(image, listing.parts.front().table, row, assetsBaseName);
-    const ListedPart& part = partOfRow(listing, row);
-    ObjectRow built = buildListedRow(image.subspan(part.offset, part.size), part.table,
-                                     row - part.firstRow + 1, assetsBaseName);
-    built.cells = placedRow(built.cells, part, row, assetsBaseName);
-    if (!built.problem.empty())
-        built.problem = part.name + ": " + built.problem;
-    return built;
+    return ImageRowBuilder(image, listing, assetsBaseName).build(row);
 }
 
 std::optional<PartEntry> partEntryOfRow(std::span<const uint8_t> image, const ListedImage& listing,

@@ -71,8 +71,16 @@ inline constexpr std::string_view modelImportMessage =
 // Empty when the imports may change the opened file; otherwise the message that refuses them.
 std::string_view importRefusal(const ListedImage& listing);
 
+// How many of a file's first bytes tell whether it is a container.
+inline constexpr std::size_t containerSignatureBytes = 4096;
+
+// Whether `head`, a file's first bytes (containerSignatureBytes or the whole file when shorter),
+// starts a bundle or packed data file: judged by the signature, never by the file's name.
+bool startsContainer(std::span<const uint8_t> head);
+
 // Opens the file held in `image`. A plain file stays as it is and is located by locateObjects. A
-// container is unpacked and `image` replaced by its inner files; a container inside it (the
+// container is unpacked and `image` replaced by its inner files (the file itself is released, so
+// a container that cannot be opened leaves `image` empty); a container inside it (the
 // data.unity3d of a WebGL build) is unpacked in turn. Never throws: damage is listed.
 ListedImage openListing(std::vector<uint8_t>& image);
 
@@ -81,6 +89,23 @@ ListedImage openListing(std::vector<uint8_t>& image);
 // its image positions shifted by the part's offset.
 ObjectRow buildImageRow(std::span<const uint8_t> image, const ListedImage& listing, int32_t row,
                         std::string_view assetsBaseName);
+
+// Builds list rows one after another into buffers it reuses, so a row costs no allocation of its
+// own. Each row is the one buildImageRow gives; it stays valid until the next build.
+class ImageRowBuilder {
+  public:
+    ImageRowBuilder(std::span<const uint8_t> image, const ListedImage& listing,
+                    std::string_view assetsBaseName);
+    const ObjectRow& build(int32_t row);
+
+  private:
+    std::span<const uint8_t> image_;
+    const ListedImage& listing_;
+    std::string assetsBaseName_;
+    std::vector<std::string> folders_; // each part's name as a folder level of FILENAME
+    ObjectRow row_;
+    ObjectRow own_; // a container part's row before it is placed in the container
+};
 
 // The part whose rows include list row `row` (1 to rowCount; the listing has parts).
 const ListedPart& partOfRow(const ListedImage& listing, int32_t row);

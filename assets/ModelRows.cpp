@@ -144,8 +144,8 @@ void classify(std::span<const uint8_t> bytes, const ObjectEntry& object,
     }
 }
 
-ObjectRow buildModelRow(std::span<const uint8_t> image, const SerializedFile& file,
-                        int32_t entryIndex, std::string_view assetsBaseName) {
+void buildModelRow(ObjectRow& row, std::span<const uint8_t> image, const SerializedFile& file,
+                   int32_t entryIndex, std::string_view assetsBaseName) {
     const ObjectEntry& object = file.objects.at(static_cast<std::size_t>(entryIndex) - 1);
     TableEntry entry{entryIndex,
                      static_cast<int32_t>(object.tablePosition),
@@ -156,7 +156,8 @@ ObjectRow buildModelRow(std::span<const uint8_t> image, const SerializedFile& fi
     EntryClassification found;
     found.entryOffset = entry.entryOffset;
     found.entrySize = entry.entrySize;
-    ObjectRow row;
+    row.cells.clear();
+    row.problem.clear();
     row.objectInFile = object.offset <= image.size() && object.size <= image.size() - object.offset;
     try {
         if (!file.typeOf(object))
@@ -169,7 +170,6 @@ ObjectRow buildModelRow(std::span<const uint8_t> image, const SerializedFile& fi
         row.problem = "entry " + std::to_string(entryIndex) + ": " + error.what();
     }
     writeRowCells(row.cells, entry, found, assetsBaseName);
-    return row;
 }
 
 } // namespace
@@ -202,9 +202,17 @@ TableLocation locateObjects(std::span<const uint8_t> image) {
 
 ObjectRow buildListedRow(std::span<const uint8_t> image, const TableLocation& table,
                          int32_t entryIndex, std::string_view assetsBaseName) {
+    ObjectRow row;
+    buildListedRow(row, image, table, entryIndex, assetsBaseName);
+    return row;
+}
+
+void buildListedRow(ObjectRow& row, std::span<const uint8_t> image, const TableLocation& table,
+                    int32_t entryIndex, std::string_view assetsBaseName) {
     if (table.model)
-        return buildModelRow(image, *table.model, entryIndex, assetsBaseName);
-    return buildObjectRow(image, decodeEntry(image, table, entryIndex), assetsBaseName);
+        buildModelRow(row, image, *table.model, entryIndex, assetsBaseName);
+    else
+        buildObjectRow(row, image, decodeEntry(image, table, entryIndex), assetsBaseName);
 }
 
 ByteRange listedObjectWindow(std::span<const uint8_t> object, int32_t classId,

@@ -20,6 +20,9 @@ TableLocation locateObjects(std::span<const uint8_t> image);
 // The row of entry `entryIndex` (1 to readableCount), through the model when there is one.
 ObjectRow buildListedRow(std::span<const uint8_t> image, const TableLocation& table,
                          int32_t entryIndex, std::string_view assetsBaseName);
+// The same into `row`, whose buffers are reused.
+void buildListedRow(ObjectRow& row, std::span<const uint8_t> image, const TableLocation& table,
+                    int32_t entryIndex, std::string_view assetsBaseName);
 
 // The part of an object its row shows and raw extraction writes, inside the object's bytes: the
 // whole object, or in a release layout, for a class that starts with its name, what follows the

@@ -151,9 +151,16 @@ std::string displayName(std::string_view rawName) {
 ObjectRow buildObjectRow(std::span<const uint8_t> image, const TableEntry& entry,
                          std::string_view assetsBaseName) {
     ObjectRow row;
+    buildObjectRow(row, image, entry, assetsBaseName);
+    return row;
+}
+
+void buildObjectRow(ObjectRow& row, std::span<const uint8_t> image, const TableEntry& entry,
+                    std::string_view assetsBaseName) {
     EntryClassification found;
     found.entryOffset = entry.entryOffset;
     found.entrySize = entry.entrySize;
+    row.cells.clear();
     row.problem = objectWindowProblem(entry, image.size());
     row.objectInFile = row.problem.empty();
     if (row.problem.empty()) {
@@ -164,7 +171,6 @@ ObjectRow buildObjectRow(std::span<const uint8_t> image, const TableEntry& entry
         }
     }
     writeRowCells(row.cells, entry, found, assetsBaseName);
-    return row;
 }
 
 void writeRowCells(RowCells& cells, const TableEntry& entry, const EntryClassification& found,

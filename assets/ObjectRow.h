@@ -44,6 +44,13 @@ class RowCells {
         add(cellText);
         endCell();
     }
+    // Empties the row for the next one, keeping its buffer.
+    void clear() {
+        text_.clear();
+        filled_ = 0;
+    }
+    // The texts of all cells written, end to end.
+    std::string_view text() const { return text_; }
 
   private:
     std::string text_;
@@ -62,6 +69,9 @@ struct ObjectRow {
 // Builds the row of one table entry: classification, default name and extension, cell texts.
 ObjectRow buildObjectRow(std::span<const uint8_t> image, const TableEntry& entry,
                          std::string_view assetsBaseName);
+// The same into `row`, whose buffers are reused.
+void buildObjectRow(ObjectRow& row, std::span<const uint8_t> image, const TableEntry& entry,
+                    std::string_view assetsBaseName);
 
 struct EntryClassification;
 

@@ -1,8 +1,13 @@
-// The open of a bundle (directory, block table, every block unpacked into one buffer) beside
-// decompressing the same blocks alone into a fresh buffer: many LZ4HC blocks of 128 KiB, and one
-// LZMA block as BuildAssetBundleOptions.None writes it. The bundle holds a 200,000-object file.
+// The open of a bundle (directory, block table, every block unpacked into one buffer) and the
+// whole open with its rows (the image laid out, the inner file located, every row built and kept)
+// beside decompressing the same blocks alone into a fresh buffer: many LZ4HC blocks of 128 KiB,
+// and one LZMA block as BuildAssetBundleOptions.None writes it. The bundle holds a 200,000-object
+// file.
 #include "SyntheticAssets.h"
+#include "SyntheticBundle.h"
 
+#include "assets/ContainerListing.h"
+#include "assets/RowArena.h"
 #include "assets/containers/ContainerReader.h"
 #include "fixtures/BundleBuilder.h"
 
@@ -25,14 +30,8 @@ struct BenchBundle {
 };
 
 BenchBundle makeBundle(Compression kind, int objects) {
-    const std::vector<PackedFile> files{
-        {"CAB-bench", bench::syntheticAssetsFile(objects), serializedFileNodeFlag},
-        {"CAB-bench.resS", noiseBytes(1u << 20, 11), 0}};
     BenchBundle bundle;
-    bundle.parts =
-        splitUnityFs(files, {.version = 7,
-                             .blocks = kind,
-                             .blockSize = kind == Compression::Lzma ? 1u << 30 : 128u << 10});
+    bundle.parts = bench::syntheticBundleParts(kind, objects);
     bundle.bytes = assembleUnityFs(bundle.parts).bytes;
     return bundle;
 }
@@ -63,6 +62,36 @@ void openBundle(benchmark::State& state, const BenchBundle& bundle, int threads)
     }
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * unpackedSize(bundle.parts)));
 }
+
+// The open as the window and the command line make it: the file handed over, unpacked into the
+// image, every row built and kept.
+void listBundle(benchmark::State& state, const BenchBundle& bundle) {
+    for (auto _ : state) {
+        state.PauseTiming();
+        std::vector<uint8_t> image = bundle.bytes; // the read of the file
+        state.ResumeTiming();
+        const ListedImage listing = openListing(image);
+        if (!listingProblems(listing).empty() || listing.rowCount == 0)
+            throw std::runtime_error("the bench bundle does not list cleanly");
+        ImageRowBuilder builder(image, listing, "bench");
+        RowArena rows;
+        rows.reserve(static_cast<std::size_t>(listing.rowCount), 128);
+        for (int32_t row = 1; row <= listing.rowCount; ++row)
+            rows.append(builder.build(row).cells);
+        benchmark::DoNotOptimize(rows.text().data());
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * unpackedSize(bundle.parts)));
+}
+
+void BM_BundleListLz4hc(benchmark::State& state) {
+    listBundle(state, lz4hcBundle());
+}
+BENCHMARK(BM_BundleListLz4hc)->Unit(benchmark::kMillisecond);
+
+void BM_BundleListLzma(benchmark::State& state) {
+    listBundle(state, lzmaBundle());
+}
+BENCHMARK(BM_BundleListLzma)->Unit(benchmark::kMillisecond);
 
 void BM_BundleOpenLz4hc(benchmark::State& state) {
     openBundle(state, lz4hcBundle(), static_cast<int>(state.range(0)));

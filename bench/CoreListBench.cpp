@@ -1,8 +1,9 @@
 // The core pass of an open: locate the table, decode, classify and build the cell texts of every
-// entry; beside a plain memcpy of the same bytes.
+// entry, kept in one buffer as an open keeps them; beside a plain memcpy of the same bytes.
 #include "SyntheticAssets.h"
 
-#include "assets/ObjectRow.h"
+#include "assets/ContainerListing.h"
+#include "assets/RowArena.h"
 
 #include <benchmark/benchmark.h>
 
@@ -16,15 +17,15 @@ const std::vector<uint8_t>& fileOf200kObjects() {
 }
 
 void BM_CoreListPass(benchmark::State& state) {
-    const std::vector<uint8_t>& image = fileOf200kObjects();
+    std::vector<uint8_t> image = fileOf200kObjects();
     for (auto _ : state) {
-        const tarnwick::TableLocation table = tarnwick::locateTable(image);
-        std::vector<tarnwick::ObjectRow> rows;
-        rows.reserve(static_cast<std::size_t>(table.readableCount));
-        for (int32_t i = 1; i <= table.readableCount; ++i)
-            rows.push_back(tarnwick::buildObjectRow(image, tarnwick::decodeEntry(image, table, i),
-                                                    "sharedassets0"));
-        benchmark::DoNotOptimize(rows.data());
+        const tarnwick::ListedImage listing = tarnwick::openListing(image);
+        tarnwick::ImageRowBuilder builder(image, listing, "sharedassets0");
+        tarnwick::RowArena rows;
+        rows.reserve(static_cast<std::size_t>(listing.rowCount), 96);
+        for (int32_t i = 1; i <= listing.rowCount; ++i)
+            rows.append(builder.build(i).cells);
+        benchmark::DoNotOptimize(rows.text().data());
     }
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * image.size()));
 }

@@ -1,10 +1,13 @@
 #include "cli/InputFiles.h"
 
 #include "assets/AssetsErrors.h"
+#include "assets/ContainerListing.h"
 
 #include <algorithm>
 #include <cctype>
+#include <cstdint>
 #include <filesystem>
+#include <fstream>
 
 namespace tarnwick::cli {
 
@@ -20,6 +23,25 @@ bool looksLikeAssetsFile(std::string_view fileName) {
                        [](char c) { return std::isdigit(static_cast<unsigned char>(c)) != 0; });
 }
 
+namespace {
+
+// Whether the file is a bundle or packed data file by its signature; only its first bytes are
+// read, so a folder of large files costs little.
+bool startsWithContainerSignature(const std::filesystem::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::vector<uint8_t> head(containerSignatureBytes);
+    in.read(reinterpret_cast<char*>(head.data()), static_cast<std::streamsize>(head.size()));
+    head.resize(static_cast<std::size_t>(in.gcount()));
+    return startsContainer(head);
+}
+
+bool isInputInFolder(const std::filesystem::directory_entry& entry) {
+    return entry.is_regular_file() && (looksLikeAssetsFile(entry.path().filename().string()) ||
+                                       startsWithContainerSignature(entry.path()));
+}
+
+} // namespace
+
 std::vector<std::string> expandInputFiles(std::span<const std::string_view> names) {
     namespace fs = std::filesystem;
     std::vector<std::string> files;
@@ -34,7 +56,7 @@ std::vector<std::string> expandInputFiles(std::span<const std::string_view> name
         }
         std::vector<std::string> inFolder;
         for (const fs::directory_entry& entry : fs::directory_iterator(path, error))
-            if (entry.is_regular_file() && looksLikeAssetsFile(entry.path().filename().string()))
+            if (isInputInFolder(entry))
                 inFolder.push_back(entry.path().string());
         std::sort(inFolder.begin(), inFolder.end());
         files.insert(files.end(), inFolder.begin(), inFolder.end());

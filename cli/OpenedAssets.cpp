@@ -23,8 +23,9 @@ OpenedAssets openAssets(FileSystem& disk, const std::string& path, std::ostream&
 
 void forEachListedRow(OpenedAssets& opened, std::ostream& err,
                       const std::function<void(const RowCells&, std::string_view)>& each) {
+    ImageRowBuilder rows(opened.image, opened.listing, opened.assetsBaseName);
     for (int32_t i = 1; i <= opened.listing.rowCount; ++i) {
-        const ObjectRow row = buildImageRow(opened.image, opened.listing, i, opened.assetsBaseName);
+        const ObjectRow& row = rows.build(i);
         if (!row.problem.empty()) {
             err << entryErrorLogLine(i) << '\n' << problemLogLine(opened.path, row.problem) << '\n';
             opened.damaged = true;

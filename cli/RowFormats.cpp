@@ -6,7 +6,9 @@ namespace tarnwick::cli {
 
 namespace {
 constexpr int shownColumns = 7;
-}
+// Tab-separated rows are gathered into blocks of about this size and written at once.
+constexpr std::size_t writtenBlock = 1 << 16;
+} // namespace
 
 std::string csvField(std::string_view text) {
     if (text.find_first_of(",\"\r\n") == std::string_view::npos)
@@ -85,10 +87,15 @@ void RowWriter::row(const RowCells& cells, std::string_view innerFile) {
     switch (format_) {
     case ListFormat::Tabs:
         if (severalFiles_)
-            out_ << path_ << '\t';
-        for (int column = 0; column < shownColumns; ++column)
-            out_ << (column ? "\t" : "") << cells.cell(column);
-        out_ << '\n';
+            pending_.append(path_).push_back('\t');
+        for (int column = 0; column < shownColumns; ++column) {
+            if (column)
+                pending_.push_back('\t');
+            pending_.append(cells.cell(column));
+        }
+        pending_.push_back('\n');
+        if (pending_.size() >= writtenBlock)
+            flush();
         return;
     case ListFormat::Csv:
         out_ << csvField(path_);
@@ -109,12 +116,19 @@ void RowWriter::row(const RowCells& cells, std::string_view innerFile) {
     }
 }
 
+void RowWriter::flush() {
+    out_.write(pending_.data(), static_cast<std::streamsize>(pending_.size()));
+    pending_.clear();
+}
+
 void RowWriter::endFile() {
+    flush();
     if (format_ == ListFormat::Json)
         out_ << (firstRow_ ? "]}" : "\n]}");
 }
 
 void RowWriter::finish() {
+    flush();
     if (format_ == ListFormat::Json)
         out_ << (firstFile_ ? "]\n" : "\n]\n");
 }

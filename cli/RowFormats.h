@@ -3,6 +3,7 @@
 #include "assets/ObjectRow.h"
 
 #include <ostream>
+#include <string>
 #include <string_view>
 
 namespace tarnwick::cli {
@@ -22,6 +23,7 @@ class RowWriter {
 
   private:
     void header();
+    void flush();
 
     std::ostream& out_;
     ListFormat format_;
@@ -30,6 +32,7 @@ class RowWriter {
     bool firstFile_ = true;
     bool firstRow_ = true;
     std::string path_;
+    std::string pending_; // tab-separated lines not yet written
 };
 
 std::string csvField(std::string_view text);

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Runs every benchmark in a release build and prints the table of ratios, then measures the open
-# of a 1,000,000-object file (core pass and `tarnwick-cli list`) as whole processes.
+# of a 1,000,000-object file and of bundles of it (core pass and `tarnwick-cli list`) as whole
+# processes, with their peak memory beside the sizes they may hold.
 set -euo pipefail
 build=build/bench
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DTARNWICK_BUILD_BENCH=ON \
@@ -22,3 +23,15 @@ echo "Open of a 1,000,000-object file ($(stat -c %s "$big") bytes):"
 echo "  core pass, rows kept: $("$build/bench/tarnwick_open_probe" "$big")"
 /usr/bin/time -f "  tarnwick-cli list: %e s, peak %M KiB" "$build/tarnwick-cli" list "$big" > /dev/null
 rm -f "$big"
+
+# A bundle may peak at the file plus its unpacked data plus the rows.
+for kind in lz4hc lzma; do
+    bundle="$build/million.$kind.bundle"
+    "$build/bench/tarnwick_make_synthetic" 1000000 "$bundle" "$kind"
+    echo
+    echo "Open of a 1,000,000-object $kind bundle ($(stat -c %s "$bundle") bytes):"
+    echo "  core pass, rows kept: $("$build/bench/tarnwick_open_probe" "$bundle")"
+    /usr/bin/time -f "  tarnwick-cli list: %e s, peak %M KiB" "$build/tarnwick-cli" list "$bundle" \
+        > /dev/null
+    rm -f "$bundle"
+done

@@ -6,6 +6,8 @@ import sys
 RATIOS = [
     ("window open vs core pass (200k objects)", "BM_WindowOpen", "BM_CoreDecodeAndClassify", 3.0),
     ("core pass vs memcpy (200k objects)", "BM_CoreListPass", "BM_MemcpyOfTheSameFile", 10.0),
+    ("tarnwick-cli list vs the I/O floor (200k objects)", "BM_CliList200k", "BM_ListIoFloor200k",
+     10.0),
     ("format-22 core pass vs memcpy (200k objects)", "BM_ModelListPass/trees:0",
      "BM_MemcpyOfTheFormat22File", 10.0),
     ("format-22 open, type trees vs stripped", "BM_ModelListPass/trees:1",
@@ -32,6 +34,9 @@ RATIOS = [
      "BM_Lz4hcBlocksAlone", 1.5),
     ("bundle open vs its LZMA block alone (200k objects)", "BM_BundleOpenLzma", "BM_LzmaBlockAlone",
      1.2),
+    ("bundle open with its rows vs LZ4HC blocks alone", "BM_BundleListLz4hc", "BM_Lz4hcBlocksAlone",
+     1.5),
+    ("bundle open with its rows vs LZMA block alone", "BM_BundleListLzma", "BM_LzmaBlockAlone", 1.2),
     ("bundle save vs LZ4HC of its data alone (100 MB)", "BM_BundleSaveLz4hc/threads:2",
      "BM_Lz4hcCompressAlone", 1.5),
     ("bundle save, one thread, vs LZ4HC of its data alone", "BM_BundleSaveLz4hc/threads:1",

@@ -5,7 +5,6 @@
 
 #include <algorithm>
 #include <atomic>
-#include <memory>
 #include <new>
 #include <thread>
 
@@ -110,21 +109,20 @@ void markDamagedNodes(UnityFsDirectory& directory, const std::vector<BlockJob>& 
 void unpackBlocks(std::span<const uint8_t> file, UnityFsDirectory& directory,
                   const ContainerLimits& limits, Container& container) {
     std::vector<BlockJob> jobs = neededBlocks(directory);
-    std::unique_ptr<uint8_t[]> data;
+    std::vector<uint8_t> data;
     try {
-        data = std::make_unique_for_overwrite<uint8_t[]>(
-            static_cast<std::size_t>(directory.unpackedSize));
+        data.resize(static_cast<std::size_t>(directory.unpackedSize));
     } catch (const std::bad_alloc&) {
         throw DamagedFileError("not enough memory for the " +
                                std::to_string(directory.unpackedSize) + " unpacked bytes");
     }
-    runJobs(file, directory, data.get(), jobs, limits.threads);
+    runJobs(file, directory, data.data(), jobs, limits.threads);
     for (const BlockJob& job : jobs)
         if (!job.outcome.problem.empty())
             container.problems.push_back(blockName(directory, job.index) + ": " +
                                          job.outcome.problem);
     markDamagedNodes(directory, jobs, container.problems);
-    container.adoptData(std::move(data), directory.unpackedSize);
+    container.adoptData(std::move(data));
 }
 
 } // namespace tarnwick::containers

@@ -12,7 +12,7 @@ namespace {
 
 // A wrapped stream is tried on its first bytes only: enough for the signature, so a large file
 // that is no stream costs nothing.
-constexpr std::size_t probedInput = 4096;
+constexpr std::size_t probedInput = containerSignatureProbe;
 
 bool unpacksToWebData(std::span<const uint8_t> bytes, Compression wrapper) {
     const auto head = bytes.first(std::min(bytes.size(), probedInput));

@@ -6,6 +6,8 @@
 #include "assets/containers/WebDataReader.h"
 #include "assets/containers/WebPlayerReader.h"
 
+#include <utility>
+
 namespace tarnwick {
 
 namespace {
@@ -40,6 +42,14 @@ Container openContainer(std::span<const uint8_t> file, const ContainerLimits& li
         break;
     }
     return {};
+}
+
+Container openContainer(std::vector<uint8_t>&& file, const ContainerLimits& limits) {
+    std::vector<uint8_t> held = std::move(file); // freed on return, once the data is unpacked
+    const ContainerSignature signature = detectContainer(held);
+    if (signature.kind == ContainerKind::WebData && signature.wrapper == Compression::None)
+        return containers::openWebData(std::move(held), Compression::None);
+    return openContainer(std::span<const uint8_t>(held), limits);
 }
 
 } // namespace tarnwick

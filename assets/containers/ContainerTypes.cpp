@@ -1,5 +1,7 @@
 #include "assets/containers/ContainerTypes.h"
 
+#include <utility>
+
 namespace tarnwick {
 
 const char* containerKindName(ContainerKind kind) {
@@ -41,21 +43,19 @@ const char* compressionName(Compression compression) {
 std::span<const uint8_t> Container::bytes(const InnerFile& file) const {
     if (!file.readable() || file.offset > dataSize_ || file.size > dataSize_ - file.offset)
         return {};
-    return {data_ + file.offset, static_cast<std::size_t>(file.size)};
-}
-
-void Container::adoptData(std::unique_ptr<uint8_t[]> data, uint64_t size) {
-    blockData_ = std::move(data);
-    streamData_ = {};
-    data_ = blockData_.get();
-    dataSize_ = size;
+    return {data_.data() + file.offset, static_cast<std::size_t>(file.size)};
 }
 
 void Container::adoptData(std::vector<uint8_t> data) {
-    blockData_.reset();
-    streamData_ = std::move(data);
-    data_ = streamData_.data();
-    dataSize_ = streamData_.size();
+    data_ = std::move(data);
+    dataSize_ = data_.size();
+}
+
+std::vector<uint8_t> Container::releaseData() {
+    std::vector<uint8_t> data = std::move(data_);
+    data_ = {};
+    dataSize_ = 0;
+    return data;
 }
 
 } // namespace tarnwick

@@ -2,7 +2,6 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <memory>
 #include <span>
 #include <string>
 #include <vector>
@@ -68,15 +67,14 @@ class Container {
     uint64_t unpackedSize() const { return dataSize_; }
 
     // Takes ownership of the unpacked data the inner files address.
-    void adoptData(std::unique_ptr<uint8_t[]> data, uint64_t size);
     void adoptData(std::vector<uint8_t> data);
+    // Hands the unpacked data over, so a caller can keep it as its own buffer without a copy: the
+    // heap block does not move, so spans from bytes() still address it. The container is left
+    // without data.
+    std::vector<uint8_t> releaseData();
 
   private:
-    // Block data is allocated without zero filling (every needed byte is written by a
-    // decompressor); wrapped streams of unknown size arrive as a vector.
-    std::unique_ptr<uint8_t[]> blockData_;
-    std::vector<uint8_t> streamData_;
-    const uint8_t* data_ = nullptr;
+    std::vector<uint8_t> data_;
     uint64_t dataSize_ = 0;
 };
 

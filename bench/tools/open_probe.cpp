@@ -1,7 +1,9 @@
-// The core side of an open, as one process: read the file, locate the table, build and keep the
-// row of every entry; prints the rows, the time and the process's peak memory.
+// The core side of an open, as one process: read the file, open it as the window does (a container
+// unpacked into the image), build and keep the row of every entry; prints the rows, the sizes of
+// the file, of the image and of the row texts, the time and the process's peak memory.
+#include "assets/ContainerListing.h"
 #include "assets/FileSystem.h"
-#include "assets/ObjectRow.h"
+#include "assets/RowArena.h"
 
 #include <chrono>
 #include <iostream>
@@ -14,18 +16,19 @@ int main(int argc, char** argv) {
     }
     const auto start = std::chrono::steady_clock::now();
     tarnwick::RealFileSystem disk;
-    const std::vector<uint8_t> image = disk.readFile(argv[1]);
-    const tarnwick::TableLocation table = tarnwick::locateTable(image);
-    std::vector<tarnwick::ObjectRow> rows;
-    rows.reserve(static_cast<std::size_t>(table.readableCount));
-    for (int32_t i = 1; i <= table.readableCount; ++i)
-        rows.push_back(tarnwick::buildObjectRow(image, tarnwick::decodeEntry(image, table, i),
-                                                tarnwick::assetsBaseNameOf(argv[1])));
+    std::vector<uint8_t> image = disk.readFile(argv[1]);
+    const tarnwick::ListedImage listing = tarnwick::openListing(image);
+    tarnwick::ImageRowBuilder builder(image, listing, tarnwick::assetsBaseNameOf(argv[1]));
+    tarnwick::RowArena rows;
+    rows.reserve(static_cast<std::size_t>(listing.rowCount), 96);
+    for (int32_t i = 1; i <= listing.rowCount; ++i)
+        rows.append(builder.build(i).cells);
     const double seconds =
         std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     rusage usage{};
     ::getrusage(RUSAGE_SELF, &usage);
-    std::cout << "rows=" << rows.size() << " file_bytes=" << image.size() << " seconds=" << seconds
-              << " peak_kib=" << usage.ru_maxrss << '\n';
+    std::cout << "rows=" << rows.size() << " file_bytes=" << listing.fileSize
+              << " image_bytes=" << image.size() << " row_text_bytes=" << rows.text().size()
+              << " seconds=" << seconds << " peak_kib=" << usage.ru_maxrss << '\n';
     return 0;
 }

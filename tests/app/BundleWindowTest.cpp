@@ -112,6 +112,38 @@ class BundleWindowTest : public QObject {
         QVERIFY(!window.form.Button3->isEnabled());
     }
 
+    // An extensionless bundle opens by its signature. Its File Size caption, longer than the File
+    // Info box is wide, wraps inside the box, which grows upwards: the other labels and the
+    // controls below keep their places, and the next file gives the box back its size.
+    void fileInfoBoxShowsABundleCaptionWhole() {
+        CommandWindow window;
+        TForm1& form = window.form;
+        const QRect plainBox = form.PDJXPGroupBox1->geometry();
+        const auto placesAround = [&] {
+            QList<QPoint> places{form.chk1->pos(), form.rb1->pos(), form.SG->pos()};
+            for (QLabel* label : {form.Label3, form.Label4, form.Label5})
+                places << label->mapTo(&form, QPoint());
+            return places;
+        };
+        const QList<QPoint> before = placesAround();
+        window.open(window.write(spritesCab, realBundle(spritesName)));
+        QCOMPARE(form.Label2->text(), QString("File Size: 651172 (UnityFS, LZ4HC)"));
+
+        const QRect box = form.PDJXPGroupBox1->geometry();
+        QVERIFY(QRect(QPoint(), box.size()).contains(form.Label2->geometry()));
+        if (form.Label2->wordWrap())
+            QVERIFY(form.Label2->heightForWidth(form.Label2->width()) <= form.Label2->height());
+        else
+            QVERIFY(form.Label2->sizeHint().width() <= form.Label2->width());
+        QVERIFY(form.Label2->geometry().bottom() < form.Label3->geometry().top());
+        QCOMPARE(box.bottom(), plainBox.bottom());
+        QCOMPARE(placesAround(), before);
+
+        window.open(window.write("junk.assets", std::vector<uint8_t>(64, 0x41)));
+        QCOMPARE(form.PDJXPGroupBox1->geometry(), plainBox);
+        QCOMPARE(placesAround(), before);
+    }
+
     void plainFileAfterABundleIsOpenedAsBefore() {
         CommandWindow window;
         window.open(window.write(spritesName, realBundle(spritesName)));

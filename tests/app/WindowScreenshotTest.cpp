@@ -6,6 +6,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QFile>
 #include <QHeaderView>
 
 using namespace tarnwick::fixtures;
@@ -47,6 +48,27 @@ class WindowScreenshotTest : public QObject {
                  QColor(0xFF, 0xFB, 0xF0));
         QVERIFY(form.SG->colWidth(4) > 100);
         QCOMPARE(form.Label5->text(), QString("Files: 36"));
+        qInfo("window drawn to %s", qPrintable(path));
+    }
+
+    // An extensionless bundle is opened by its signature, and the File Info box shows its
+    // longest caption whole.
+    void openedBundle() {
+        QFile file(QString(TARNWICK_REALFILES) +
+                   "/modern/bundles/unity2019.4_lz4hc_sprites.bundle");
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const QByteArray bytes = file.readAll();
+        const std::vector<uint8_t> bundle(bytes.begin(), bytes.end());
+        WindowUnderTest window;
+        TForm1& form = window.form;
+        form.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&form));
+        window.open(window.write("CAB-0123456789abcdef", bundle));
+        QCOMPARE(form.Label2->text(), QString("File Size: %1 (UnityFS, LZ4HC)").arg(bundle.size()));
+        QTest::qWait(50);
+        const QImage shot = form.grab().toImage();
+        const QString path = QDir::temp().filePath("tarnwick-bundle-window.png");
+        QVERIFY(shot.save(path));
         qInfo("window drawn to %s", qPrintable(path));
     }
 };

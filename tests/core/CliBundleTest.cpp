@@ -130,6 +130,26 @@ TEST(CliBundle, RealBundlesListAndExtractEveryObject) {
                                         "CAB-0b7ed0cc59962b02206ff2aa1946878c" / "Kite.tex.pvr"));
 }
 
+// A folder stands for the bundles in it whatever their names: Addressables and "CAB-..." files
+// have no extension and are found by their signature; other files without a known name are not.
+TEST(CliBundle, FolderInputsFindBundlesWithoutExtensionBySignature) {
+    TempFolder game, scratch;
+    writeAll(game.path() / "CAB-0f1e2d3c",
+             buildUnityFs(innerFiles(), {.blocks = Compression::Lz4}));
+    writeAll(game.path() / "4b1f09e2", buildWebData(innerFiles(), Compression::Gzip));
+    writeAll(game.path() / "level1", smallSerializedFile("plain"));
+    writeAll(game.path() / "notes", std::vector<uint8_t>(8000, 'U'));
+    writeAll(game.path() / "empty", {});
+    const CliRun info = runCli("info " + game.path().string(), scratch.path());
+    EXPECT_EQ(info.status, 0) << info.err;
+    EXPECT_THAT(info.out, HasSubstr("\n4b1f09e2 -> FILES=4\n"));
+    EXPECT_THAT(info.out, HasSubstr("\nCAB-0f1e2d3c -> FILES=4\n"));
+    EXPECT_THAT(info.out, HasSubstr("\nlevel1 -> FILES=2\n"));
+    EXPECT_EQ(std::count(info.out.begin(), info.out.end(), '>'), 3 + 2 * 2) << info.out;
+    EXPECT_EQ(info.err.find("notes"), std::string::npos) << info.err;
+    EXPECT_EQ(info.err.find("empty"), std::string::npos) << info.err;
+}
+
 TEST(CliBundle, ImportIntoABundleIsRefused) {
     TempFolder folder;
     const std::filesystem::path packed = folder.path() / "game.bundle";

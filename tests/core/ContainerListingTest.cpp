@@ -3,12 +3,14 @@
 #include "assets/CellParsers.h"
 #include "assets/ModelRows.h"
 #include "assets/ObjectRow.h"
+#include "assets/containers/ContainerDetect.h"
 #include "assets/containers/ContainerTypes.h"
 #include "fixtures/BundleBuilder.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <string>
 #include <vector>
@@ -79,6 +81,13 @@ const ContainerCase containerCases[] = {
          return buildWebData({{"data.unity3d", unityFs({}), 0}}, Compression::Brotli);
      },
      ContainerKind::WebData, Compression::Brotli, "data.unity3d/"},
+    {"WebGL data gzip holding a bundle inside a bundle",
+     [] {
+         const std::vector<uint8_t> outer =
+             buildUnityFs({{"inner.bundle", unityFs({.blocks = Compression::Lz4}), 0}}, {});
+         return buildWebData({{"data.unity3d", outer, 0}}, Compression::Gzip);
+     },
+     ContainerKind::WebData, Compression::Gzip, "data.unity3d/inner.bundle/"},
     {"UnityWeb", [] { return buildWebPlayer(innerFiles()); }, ContainerKind::UnityWeb,
      Compression::Lzma, ""},
     {"UnityRaw", [] { return buildWebPlayer(innerFiles(), {.compressed = false}); },
@@ -97,7 +106,9 @@ TEST_P(ContainerListingTest, ListsEveryInnerObjectOverOneImage) {
     EXPECT_TRUE(listingProblems(listing).empty());
     EXPECT_EQ(listing.kind, c.kind);
     EXPECT_EQ(listing.compression, c.compression);
-    EXPECT_EQ(listing.innerFileCount, c.prefix.empty() ? 3u : 4u);
+    // The inner files plus one per nested container, each named by a folder level of the prefix.
+    EXPECT_EQ(listing.innerFileCount,
+              3u + static_cast<std::size_t>(std::count(c.prefix.begin(), c.prefix.end(), '/')));
     ASSERT_EQ(listing.parts.size(), 2u);
     ASSERT_EQ(listing.rowCount, 4);
     EXPECT_EQ(listingInfoTexts(listing)[3],
@@ -175,6 +186,65 @@ TEST(ContainerListing, TruncatedBundleListsTheInnerFilesBeforeTheCut) {
     EXPECT_EQ(listing.parts[0].name, "CAB-aaa");
     EXPECT_EQ(listing.rowCount, 2);
     EXPECT_EQ(buildImageRow(image, listing, 2, "b").problem, "");
+}
+
+// A directory that lists its nodes out of their data order cannot keep the data in place: the
+// image is laid out in the directory's order, and every row still addresses its object's bytes.
+TEST(ContainerListing, NodesListedOutOfDataOrderAreLaidOutInListOrder) {
+    UnityFsParts parts = splitUnityFs(innerFiles(), {.blocks = Compression::Lz4, .blockSize = 700});
+    std::reverse(parts.nodes.begin(), parts.nodes.end());
+    std::vector<uint8_t> image = assembleUnityFs(parts).bytes;
+    const ListedImage listing = openListing(image);
+    EXPECT_TRUE(listingProblems(listing).empty());
+    ASSERT_EQ(listing.nodes.size(), 3u);
+    EXPECT_EQ(listing.nodes[0].name, "CAB-bbb");
+    EXPECT_EQ(listing.nodes[0].offset, 0u);
+    EXPECT_EQ(listing.nodes[2].name, "CAB-aaa");
+    ASSERT_EQ(listing.rowCount, 4);
+    const std::vector<PackedFile> files = innerFiles();
+    int32_t row = 0;
+    for (const PackedFile& file : {files[2], files[0]}) {
+        std::vector<uint8_t> alone = file.bytes;
+        const ListedImage plain = openListing(alone);
+        for (int32_t entry = 1; entry <= plain.rowCount; ++entry) {
+            ++row;
+            EXPECT_EQ(objectBytes(image, buildImageRow(image, listing, row, "g").cells),
+                      objectBytes(alone, buildImageRow(alone, plain, entry, "g").cells));
+            EXPECT_EQ(innerFileOfRow(listing, row), file.name);
+        }
+    }
+}
+
+// `levels` bundles around the bundle of innerFiles(), each holding the next as its one node.
+std::vector<uint8_t> wrappedBundle(int levels) {
+    std::vector<uint8_t> bytes = unityFs({.blocks = Compression::Lz4});
+    for (int level = levels; level >= 1; --level)
+        bytes = buildUnityFs({{"level" + std::to_string(level), bytes, 0}}, {});
+    return bytes;
+}
+
+// Nesting is unpacked to a bound depth; a container below it is kept as data, with a problem
+// that names it, and the open still succeeds.
+TEST(ContainerListing, UnpacksNestingUpToItsBoundAndNamesTheContainerBelowIt) {
+    std::vector<uint8_t> deepest = wrappedBundle(4);
+    const ListedImage listed = openListing(deepest);
+    EXPECT_TRUE(listingProblems(listed).empty());
+    ASSERT_EQ(listed.rowCount, 4);
+    EXPECT_EQ(innerFileOfRow(listed, 1), "level1/level2/level3/level4/CAB-aaa");
+    EXPECT_EQ(listed.innerFileCount, 7u);
+
+    std::vector<uint8_t> tooDeep = wrappedBundle(5);
+    const ListedImage kept = openListing(tooDeep);
+    ASSERT_TRUE(kept.opened);
+    EXPECT_EQ(kept.rowCount, 0);
+    EXPECT_EQ(listingProblems(kept),
+              std::vector<std::string>{"level1/level2/level3/level4/level5: a container nested "
+                                       "more than 4 levels deep is not unpacked; it is kept as "
+                                       "data"});
+    ASSERT_EQ(kept.nodes.size(), 1u);
+    EXPECT_EQ(kept.nodes[0].name, "level1/level2/level3/level4/level5");
+    EXPECT_EQ(tooDeep.size(), kept.nodes[0].size);
+    EXPECT_EQ(detectContainer(tooDeep).kind, ContainerKind::UnityFS);
 }
 
 // The texture node of the bundle serves the streamed bytes its stored path names.
