@@ -45,6 +45,7 @@ void PreviewDecoder::work() {
             decoded.loaded = tarnwick::loadTextureFile(job->file, job->order);
         } catch (const std::exception& error) {
             decoded.error = error.what();
+            decoded.errorKind = tarnwick::errorKindOf(error);
         }
         const uint64_t generation = job->generation;
         job.reset(); // the file's bytes go before the picture travels

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "assets/AssetsErrors.h"
 #include "imaging/PvrImage.h"
 
 #include <QObject>
@@ -18,6 +19,7 @@ struct DecodedPreview {
     tarnwick::LoadedImage loaded;
     tarnwick::RowOrder order = tarnwick::RowOrder::asStored;
     std::string error; // what went wrong outside the decoder's own checks (memory), else empty
+    tarnwick::ErrorKind errorKind = tarnwick::ErrorKind::other;
 };
 
 // Decodes preview files on one worker thread so that the window stays responsive while a large

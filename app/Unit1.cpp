@@ -140,6 +140,17 @@ void TForm1::addLogLine(std::string_view line) {
     Memo1->appendPlainText(QString::fromUtf8(line.data(), static_cast<qsizetype>(line.size())));
 }
 
+void TForm1::showFailure(const FailureMessage& failure) {
+    if (failure.box == MessageBoxKind::plain)
+        dialogs.message(this, failure.text);
+    else
+        dialogs.error(this, failure.text);
+}
+
+void TForm1::showFailure(const std::exception& failure) {
+    showFailure(failureMessageOf(failure));
+}
+
 void TForm1::setLabel(QLabel* label, const QString& text) {
     label->setText(text);
     label->adjustSize();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Dialogs.h"
+#include "FailureMessages.h"
 #include "PreviewPaintBox.h"
 #include "StringGrid.h"
 
@@ -160,6 +161,9 @@ class TForm1 : public QWidget {
     void FormResize();
     // Appends a line to the log Memo1.
     void addLogLine(std::string_view line);
+    // Tells a failure in the box its kind calls for (FailureMessages.h).
+    void showFailure(const FailureMessage& failure);
+    void showFailure(const std::exception& failure);
 
     // True while a command that lets the window handle events is running.
     bool commandRunning() const { return commandRunning_; }
@@ -274,6 +278,7 @@ class TForm1 : public QWidget {
 
   private:
     void connectPreview();
+    void showConversionFailure(const FailureMessage& failure);
     void showDecodedPreview(DecodedPreview decoded);
 
     tarnwick::ConvertedTexture previewConversion; // kept: no large allocation per click

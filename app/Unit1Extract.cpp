@@ -104,7 +104,7 @@ void TForm1::ExtractThisFile1Click() {
 // happens. The first error ends the command in the error box. True when every row was extracted
 // and "DONE!" is due.
 bool TForm1::extractOneByOne(const std::vector<tarnwick::RowTexts>& rows, RowsExtraction extract) {
-    std::optional<std::string> failure;
+    std::optional<FailureMessage> failure;
     {
         const CommandHold hold(*this);
         tarnwick::DiskCompanions diskCompanions(disk, assetsFileName);
@@ -126,13 +126,13 @@ bool TForm1::extractOneByOne(const std::vector<tarnwick::RowTexts>& rows, RowsEx
                 }
             }
         } catch (const std::exception& error) {
-            failure = error.what();
+            failure = failureMessageOf(error);
         }
     }
     if (closeRequested_)
         return false;
     if (failure)
-        dialogs.error(this, textOf(*failure));
+        showFailure(*failure);
     return !failure;
 }
 
@@ -175,7 +175,7 @@ void TForm1::ExtractThisFileResS1Click() {
         const std::string written = extractStreamedBytes(rowTextsAt(*SG, row));
         SG->setCell(tarnwick::colFilename, row, written);
     } catch (const std::exception& error) {
-        dialogs.error(this, textOf(error.what()));
+        showFailure(error);
         return;
     }
     dialogs.message(this, textOf(tarnwick::doneMessage));
@@ -196,7 +196,7 @@ void TForm1::PDJXPButton1Click() {
         if (!tarnwick::convertTexFile(disk, toPath(*chosen), testVersion))
             dialogs.message(this, textOf(tarnwick::unsupportedTypeMessage));
     } catch (const std::exception& error) {
-        dialogs.error(this, textOf(error.what()));
+        showFailure(error);
         return;
     }
     dialogs.message(this, textOf(tarnwick::doneMessage));
@@ -216,6 +216,6 @@ void TForm1::SaveFileListinfilelisttxt1Click() {
     try {
         addLogLine(tarnwick::saveFileList(disk, assetsFileName, filenames));
     } catch (const std::exception& error) {
-        dialogs.error(this, textOf(error.what()));
+        showFailure(error);
     }
 }

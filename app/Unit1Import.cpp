@@ -193,7 +193,7 @@ void TForm1::Button3Click() {
             tarnwick::saveListedFile(disk, target, assetsStream, listing, *editedCompanions,
                                      assetsFileName);
     } catch (const std::exception& error) {
-        dialogs.error(this, textOf(error.what()));
+        showFailure(error);
         return;
     }
     dialogs.message(this, textOf(tarnwick::saveDoneMessage));

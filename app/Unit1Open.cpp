@@ -6,6 +6,7 @@
 #include "assets/AssetsErrors.h"
 #include "assets/AssetsTable.h"
 #include "assets/ContainerListing.h"
+#include "assets/ForEachObjectRow.h"
 #include "import/ListedContainerSave.h"
 
 #include <QApplication>
@@ -180,29 +181,37 @@ TForm1::EntryFailures TForm1::fillList(const std::string& logName) {
             failures.lines << textOf(line);
         }
     };
-    tarnwick::ImageRowBuilder rows(assetsStream, listing, assetsBaseName);
     int32_t listed = 0;
-    while (listed < count && !closeRequested_) {
-        const int32_t i = ++listed;
-        SG->setRowCount(i + 1);
-        try {
-            const tarnwick::ObjectRow& row = rows.build(i);
-            if (!row.objectInFile)
-                ++failures.outsideFile;
-            writeEntryRow(i, row.cells);
-            if (!row.problem.empty())
-                failed({tarnwick::entryErrorLogLine(i),
-                        tarnwick::problemLogLine(logName, row.problem)});
-        } catch (const std::exception& error) {
-            failed({"ERROR!", tarnwick::problemLogLine(logName, error.what())});
-        }
+    // Every row, listed or failed, makes its grid row and moves the bar; a close stops the fill.
+    const auto stepDone = [&](int32_t i) {
         if (i % progressStep == 0 &&
             (!sinceEvents.isValid() || sinceEvents.elapsed() >= eventInterval)) {
             PB->setValue(std::min(i, PB->maximum()));
             QCoreApplication::processEvents();
             sinceEvents.start();
         }
-    }
+        return !closeRequested_;
+    };
+    if (!closeRequested_)
+        tarnwick::forEachObjectRow(
+            assetsStream, listing, assetsBaseName,
+            [&](int32_t i, const tarnwick::ObjectRow& row) {
+                listed = i;
+                SG->setRowCount(i + 1);
+                if (!row.objectInFile)
+                    ++failures.outsideFile;
+                writeEntryRow(i, row.cells);
+                if (!row.problem.empty())
+                    failed({tarnwick::entryErrorLogLine(i),
+                            tarnwick::problemLogLine(logName, row.problem)});
+                return stepDone(i);
+            },
+            [&](int32_t i, const std::exception& error) {
+                listed = i;
+                SG->setRowCount(i + 1);
+                failed({"ERROR!", tarnwick::problemLogLine(logName, error.what())});
+                return stepDone(i);
+            });
     if (failures.count > loggedEntryFailures)
         addLogLine(tarnwick::problemLogLine(
             logName, QString("%1 more entries could not be read; the problems box lists them all")

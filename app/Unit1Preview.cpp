@@ -33,10 +33,6 @@ namespace {
 constexpr int32_t largestSkippedSize = 100;
 constexpr char previewFileName[] = "Tarnwick-preview.dds";
 
-QString textOf(std::string_view text) {
-    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
-}
-
 // The SIZE cell as a number; nothing when it holds none.
 std::optional<int32_t> sizeOfRow(const StringGrid& grid, int row) {
     try {
@@ -125,14 +121,10 @@ void TForm1::SGClick() {
     previewDecoder->discard();
     try {
         convertRowForPreview(row, *size);
-    } catch (const tarnwick::UnsupportedFormatError&) {
-        dialogs.message(this, textOf(tarnwick::unsupportedTypeMessage));
-        showUnsupported();
-        return;
     } catch (const std::exception& error) {
-        showUnsupported();
-        dialogs.error(this, textOf("Cannot preview '" + SG->cell(tarnwick::colFilename, row) +
-                                   "': " + error.what()));
+        showConversionFailure(
+            failureMessageOf(error, FailureSite::previewConversion,
+                             "Cannot preview '" + SG->cell(tarnwick::colFilename, row) + "': "));
         return;
     }
 
@@ -177,7 +169,7 @@ void TForm1::showDecodedPreview(DecodedPreview decoded) {
     if (!decoded.error.empty()) {
         previewImage = {};
         showUnsupported();
-        dialogs.error(this, QString::fromStdString(decoded.error));
+        showFailure(failureMessageOf(decoded.errorKind, decoded.error, FailureSite::general));
         return;
     }
     if (!decoded.loaded.decoded()) {
@@ -234,6 +226,15 @@ void TForm1::clearPreview() {
     previewImage = tarnwick::ArgbImage(16, 16);
     lblUns->hide();
     pb1->update();
+}
+
+// The plain unsupported-type message comes before the "UNSUPPORTED" label, an error box after it.
+void TForm1::showConversionFailure(const FailureMessage& failure) {
+    if (failure.box != MessageBoxKind::plain)
+        showUnsupported();
+    showFailure(failure);
+    if (failure.box == MessageBoxKind::plain)
+        showUnsupported();
 }
 
 void TForm1::showUnsupported() {

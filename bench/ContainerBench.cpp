@@ -7,6 +7,7 @@
 #include "SyntheticBundle.h"
 
 #include "assets/ContainerListing.h"
+#include "assets/ForEachObjectRow.h"
 #include "assets/RowArena.h"
 #include "assets/containers/ContainerReader.h"
 #include "fixtures/BundleBuilder.h"
@@ -73,11 +74,10 @@ void listBundle(benchmark::State& state, const BenchBundle& bundle) {
         const ListedImage listing = openListing(image);
         if (!listingProblems(listing).empty() || listing.rowCount == 0)
             throw std::runtime_error("the bench bundle does not list cleanly");
-        ImageRowBuilder builder(image, listing, "bench");
         RowArena rows;
         rows.reserve(static_cast<std::size_t>(listing.rowCount), 128);
-        for (int32_t row = 1; row <= listing.rowCount; ++row)
-            rows.append(builder.build(row).cells);
+        forEachObjectRow(image, listing, "bench",
+                         [&](int32_t, const ObjectRow& row) { rows.append(row.cells); });
         benchmark::DoNotOptimize(rows.text().data());
     }
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * unpackedSize(bundle.parts)));

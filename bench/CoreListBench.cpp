@@ -3,6 +3,7 @@
 #include "SyntheticAssets.h"
 
 #include "assets/ContainerListing.h"
+#include "assets/ForEachObjectRow.h"
 #include "assets/RowArena.h"
 
 #include <benchmark/benchmark.h>
@@ -20,11 +21,11 @@ void BM_CoreListPass(benchmark::State& state) {
     std::vector<uint8_t> image = fileOf200kObjects();
     for (auto _ : state) {
         const tarnwick::ListedImage listing = tarnwick::openListing(image);
-        tarnwick::ImageRowBuilder builder(image, listing, "sharedassets0");
         tarnwick::RowArena rows;
         rows.reserve(static_cast<std::size_t>(listing.rowCount), 96);
-        for (int32_t i = 1; i <= listing.rowCount; ++i)
-            rows.append(builder.build(i).cells);
+        tarnwick::forEachObjectRow(
+            image, listing, "sharedassets0",
+            [&](int32_t, const tarnwick::ObjectRow& row) { rows.append(row.cells); });
         benchmark::DoNotOptimize(rows.text().data());
     }
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * image.size()));

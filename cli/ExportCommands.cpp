@@ -6,6 +6,7 @@
 #include "assets/FileSystem.h"
 #include "assets/ObjectRow.h"
 #include "cli/ExportArguments.h"
+#include "cli/Failures.h"
 #include "cli/InputFiles.h"
 #include "cli/OpenedAssets.h"
 #include "cli/Progress.h"
@@ -40,7 +41,8 @@ int usage(CliStreams streams, const CliCommand& command, const std::string& prob
     return exitUsage;
 }
 
-// Parses the arguments, then runs `body`; a failure of the command goes to stderr.
+// Parses the arguments, then runs `body`. A usage error of the body is answered with the usage, any
+// other failure of the command goes to stderr.
 template <typename Body>
 int runCommand(std::span<const std::string_view> args, CliStreams streams,
                const CliCommand& command, std::span<const std::string_view> allowed,
@@ -53,8 +55,9 @@ int runCommand(std::span<const std::string_view> args, CliStreams streams,
     try {
         return body(*arguments);
     } catch (const std::exception& error) {
-        streams.err << error.what() << '\n';
-        return exitFailed;
+        if (exitStatusOf(error) == exitUsage)
+            return usage(streams, command, error.what());
+        return reportFailure(streams.err, error);
     }
 }
 
@@ -77,21 +80,14 @@ bool chosen(const RowChoice& choice, const RowTexts& row) {
     return !choice.pattern || ::fnmatch(choice.pattern->c_str(), row.filename.c_str(), 0) == 0;
 }
 
-// An entry number the file does not have: a usage error, reported before anything is written.
-class EntryChoiceError : public std::runtime_error {
-  public:
-    using std::runtime_error::runtime_error;
-};
-
 std::vector<RowTexts> pickRows(const std::vector<RowCells>& rows, const RowChoice& choice) {
     std::vector<RowTexts> picked;
     if (choice.entries) {
-        for (int32_t entry : *choice.entries) {
-            if (entry > static_cast<int32_t>(rows.size()))
-                throw EntryChoiceError("entry " + std::to_string(entry) + " is not in the list (" +
-                                       std::to_string(rows.size()) + " entries)");
-            picked.push_back(rowTextsOf(rowOfEntry(rows, entry)));
-        }
+        // An entry number the file does not have is a usage error, found before anything is
+        // written.
+        for (int32_t entry : *choice.entries)
+            picked.push_back(
+                rowTextsOf(readingArguments([&]() -> auto& { return rowOfEntry(rows, entry); })));
         return picked;
     }
     for (const RowCells& cells : rows) {
@@ -160,12 +156,7 @@ int runExtract(std::span<const std::string_view> args, CliStreams streams) {
         "--out", "--rows", "--class", "--match", "--no-convert", "--legacy", "--no-font-fix"};
     return runCommand(
         args, streams, extractCommand, allowed, SIZE_MAX, [&](const ExportArguments& arguments) {
-            RowChoice choice;
-            try {
-                choice = rowChoiceOf(arguments);
-            } catch (const CellTextError& error) {
-                return usage(streams, extractCommand, error.what());
-            }
+            const RowChoice choice = readingArguments([&] { return rowChoiceOf(arguments); });
             const std::vector<std::string_view> names(arguments.files.begin(),
                                                       arguments.files.end());
             const std::vector<std::string> files = expandInputFiles(names);
@@ -173,13 +164,9 @@ int runExtract(std::span<const std::string_view> args, CliStreams streams) {
                 return usage(streams, extractCommand, "--rows takes entries of one file");
             bool sound = true;
             Progress progress(streams.err, files.size());
-            try {
-                for (const std::string& path : files) {
-                    progress.step(path);
-                    sound = extractFile(path, arguments, choice, streams) && sound;
-                }
-            } catch (const EntryChoiceError& error) {
-                return usage(streams, extractCommand, error.what());
+            for (const std::string& path : files) {
+                progress.step(path);
+                sound = extractFile(path, arguments, choice, streams) && sound;
             }
             return done(streams, !sound);
         });
@@ -195,15 +182,11 @@ int runExtractResS(std::span<const std::string_view> args, CliStreams streams) {
             const std::string& path = arguments.files.front();
             OpenedAssets opened = openAssets(disk, path, streams.err);
             const std::vector<RowCells> rows = allRows(opened, streams.err);
-            std::vector<int32_t> entries;
-            try {
-                entries = parseEntryList(*arguments.row);
-                if (entries.size() != 1)
-                    return usage(streams, extractResSCommand, "--row takes one entry number");
-                rowOfEntry(rows, entries.front());
-            } catch (const CellTextError& error) {
-                return usage(streams, extractResSCommand, error.what());
-            }
+            const std::vector<int32_t> entries =
+                readingArguments([&] { return parseEntryList(*arguments.row); });
+            if (entries.size() != 1)
+                return usage(streams, extractResSCommand, "--row takes one entry number");
+            readingArguments([&]() -> auto& { return rowOfEntry(rows, entries.front()); });
             const ExtractionTarget target{
                 OutputFolder{appFolderOf(arguments), opened.assetsBaseName}, disk,
                 printingSink(streams)};

@@ -5,6 +5,7 @@
 #include "assets/ExtractedFiles.h"
 #include "assets/FileSystem.h"
 #include "assets/ObjectRow.h"
+#include "cli/Failures.h"
 #include "cli/OpenedAssets.h"
 #include "import/ContainerImport.h"
 #include "import/ContainerParts.h"
@@ -264,12 +265,11 @@ int importAndSave(const ImportArguments& args, CliStreams streams) {
 int runImport(std::span<const std::string_view> args, CliStreams streams) {
     std::optional<ImportArguments> parsed;
     try {
-        parsed = parseArguments(args);
-    } catch (const CellTextError& error) {
-        streams.err << error.what() << '\n';
-    } catch (const FileIoError& error) {
-        streams.err << error.what() << '\n';
-        return exitFailed;
+        parsed = readingArguments([&] { return parseArguments(args); });
+    } catch (const std::exception& error) {
+        // A usage error's message comes before the usage; any other failure ends here.
+        if (const ExitStatus status = reportFailure(streams.err, error); status != exitUsage)
+            return status;
     }
     if (!parsed) {
         streams.err << "usage: " << importCommand.help;
@@ -278,8 +278,7 @@ int runImport(std::span<const std::string_view> args, CliStreams streams) {
     try {
         return importAndSave(*parsed, streams);
     } catch (const std::exception& error) {
-        streams.err << error.what() << '\n';
-        return exitFailed;
+        return reportFailure(streams.err, error);
     }
 }
 

@@ -1,8 +1,8 @@
 #include "cli/ListCommands.h"
 
-#include "assets/AssetsErrors.h"
 #include "assets/FileSystem.h"
 #include "assets/ObjectRow.h"
+#include "cli/Failures.h"
 #include "cli/InputFiles.h"
 #include "cli/OpenedAssets.h"
 #include "cli/Progress.h"
@@ -36,7 +36,8 @@ bool parseArguments(std::span<const std::string_view> args, bool formatsAllowed,
     return !parsed.names.empty();
 }
 
-// Runs `each` over every input file; an unreadable file is reported and counts as a failure.
+// Runs `each` over every input file; a file that cannot be read or listed is reported and counts
+// as a failure, and the next file is taken.
 template <typename Each>
 int forEachFile(const std::vector<std::string>& files, CliStreams streams, Each each) {
     int status = exitOk;
@@ -48,9 +49,8 @@ int forEachFile(const std::vector<std::string>& files, CliStreams streams, Each 
             OpenedAssets opened = openAssets(disk, path, streams.err);
             if (!each(opened))
                 status = exitFailed;
-        } catch (const FileIoError& error) {
-            streams.err << error.what() << '\n';
-            status = exitFailed;
+        } catch (const std::exception& error) {
+            status = reportFailure(streams.err, error);
         }
     }
     return status;
@@ -65,9 +65,8 @@ int runOverFiles(std::span<const std::string_view> args, CliStreams streams,
     }
     try {
         return run(parsed, expandInputFiles(parsed.names));
-    } catch (const FileIoError& error) {
-        streams.err << error.what() << '\n';
-        return exitFailed;
+    } catch (const std::exception& error) {
+        return reportFailure(streams.err, error);
     }
 }
 

@@ -2,6 +2,7 @@
 
 #include "assets/AssetsErrors.h"
 #include "assets/CellParsers.h"
+#include "assets/ForEachObjectRow.h"
 #include "assets/ModelRows.h"
 
 namespace tarnwick::cli {
@@ -23,15 +24,15 @@ OpenedAssets openAssets(FileSystem& disk, const std::string& path, std::ostream&
 
 void forEachListedRow(OpenedAssets& opened, std::ostream& err,
                       const std::function<void(const RowCells&, std::string_view)>& each) {
-    ImageRowBuilder rows(opened.image, opened.listing, opened.assetsBaseName);
-    for (int32_t i = 1; i <= opened.listing.rowCount; ++i) {
-        const ObjectRow& row = rows.build(i);
-        if (!row.problem.empty()) {
-            err << entryErrorLogLine(i) << '\n' << problemLogLine(opened.path, row.problem) << '\n';
-            opened.damaged = true;
-        }
-        each(row.cells, innerFileOfRow(opened.listing, i));
-    }
+    forEachObjectRow(opened.image, opened.listing, opened.assetsBaseName,
+                     [&](int32_t i, const ObjectRow& row) {
+                         if (!row.problem.empty()) {
+                             err << entryErrorLogLine(i) << '\n'
+                                 << problemLogLine(opened.path, row.problem) << '\n';
+                             opened.damaged = true;
+                         }
+                         each(row.cells, innerFileOfRow(opened.listing, i));
+                     });
 }
 
 void forEachRow(OpenedAssets& opened, std::ostream& err,

@@ -5,14 +5,19 @@
 namespace tarnwick {
 
 std::string failureTypeName(const std::exception& failure) {
-    if (dynamic_cast<const FileIoError*>(&failure))
+    switch (errorKindOf(failure)) {
+    case ErrorKind::fileIo:
         return "FileIoError";
-    if (dynamic_cast<const CellTextError*>(&failure))
+    case ErrorKind::cellText:
         return "CellTextError";
-    if (dynamic_cast<const DamagedFileError*>(&failure))
+    case ErrorKind::damagedFile:
         return "DamagedFileError";
-    if (dynamic_cast<const UnsupportedFormatError*>(&failure))
+    case ErrorKind::unsupportedFormat:
         return "UnsupportedFormatError";
+    case ErrorKind::usage:
+    case ErrorKind::other:
+        break;
+    }
     return "Exception";
 }
 

@@ -3,6 +3,7 @@
 // the file, of the image and of the row texts, the time and the process's peak memory.
 #include "assets/ContainerListing.h"
 #include "assets/FileSystem.h"
+#include "assets/ForEachObjectRow.h"
 #include "assets/RowArena.h"
 
 #include <chrono>
@@ -18,11 +19,11 @@ int main(int argc, char** argv) {
     tarnwick::RealFileSystem disk;
     std::vector<uint8_t> image = disk.readFile(argv[1]);
     const tarnwick::ListedImage listing = tarnwick::openListing(image);
-    tarnwick::ImageRowBuilder builder(image, listing, tarnwick::assetsBaseNameOf(argv[1]));
     tarnwick::RowArena rows;
     rows.reserve(static_cast<std::size_t>(listing.rowCount), 96);
-    for (int32_t i = 1; i <= listing.rowCount; ++i)
-        rows.append(builder.build(i).cells);
+    tarnwick::forEachObjectRow(
+        image, listing, tarnwick::assetsBaseNameOf(argv[1]),
+        [&](int32_t, const tarnwick::ObjectRow& row) { rows.append(row.cells); });
     const double seconds =
         std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     rusage usage{};

@@ -100,6 +100,38 @@ TEST_F(ExportCli, BadArgumentsAreUsageErrors) {
     EXPECT_TRUE(std::filesystem::is_empty(app_.path()));
 }
 
+// The same unreadable number is the user's mistake in an argument (status 2, with the usage) and
+// a failure of the run in a cell (status 1, see ExtractStopsAtTheFirstErrorWithoutDone).
+TEST_F(ExportCli, AnArgumentTheFileCannotTakeIsAnsweredWithTheUsage) {
+    const BuiltAssets built = AssetsBuilder(15, "5.0.2f1").add(49, textAsset("One", "1")).build();
+    writeAll(work_ / "level0.assets", built.bytes);
+    const std::string file = (work_ / "level0.assets").string();
+    const struct {
+        std::string args;
+        std::string errStart;
+    } cases[] = {
+        {"extract " + file + " --rows 2",
+         "tarnwick-cli extract: entry 2 is not in the list (1 entries)\nusage: tarnwick-cli "
+         "extract FILE"},
+        {"extract " + file + " --class x",
+         "tarnwick-cli extract: 'x' is not a valid integer value\nusage: tarnwick-cli extract "
+         "FILE"},
+        {"extract-ress " + file + " --row 2",
+         "tarnwick-cli extract-ress: entry 2 is not in the list (1 entries)\nusage: "
+         "tarnwick-cli extract-ress FILE"},
+        {"extract-ress " + file + " --row y",
+         "tarnwick-cli extract-ress: 'y' is not a valid integer value\nusage: tarnwick-cli "
+         "extract-ress FILE"},
+    };
+    for (const auto& each : cases) {
+        const CliRun result = run(each.args + " --out " + out());
+        EXPECT_EQ(result.status, 2) << each.args;
+        EXPECT_TRUE(result.err.starts_with(each.errStart)) << each.args << "\n" << result.err;
+        EXPECT_EQ(result.out, "") << each.args;
+    }
+    EXPECT_TRUE(std::filesystem::is_empty(app_.path()));
+}
+
 TEST_F(ExportCli, ExtractWritesBelowTheProgramsFolderByDefault) {
     const std::string base = "tarnwick-default-" + std::to_string(::getpid());
     const BuiltAssets built = AssetsBuilder(15, "5.0.2f1").add(49, textAsset("One", "1")).build();

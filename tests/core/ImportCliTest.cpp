@@ -108,6 +108,22 @@ TEST_F(ImportCli, AnEntryOutsideTheListIsAnError) {
     EXPECT_FALSE(std::filesystem::exists(folder_ / "out.assets"));
 }
 
+// A number that cannot be read among the arguments is answered with its message and the usage;
+// a manifest that cannot be read fails the command without it.
+TEST_F(ImportCli, AnUnreadableArgumentIsAUsageErrorAndAMissingManifestAFailure) {
+    CliRun result = run(file() + app() + " --dds 2,x" + save());
+    EXPECT_EQ(result.status, 2);
+    EXPECT_TRUE(
+        result.err.starts_with("'x' is not a valid integer value\nusage: tarnwick-cli import FILE"))
+        << result.err;
+
+    result = run(file() + app() + " --manifest " + (folder_ / "none.tsv").string() + save());
+    EXPECT_EQ(result.status, 1);
+    EXPECT_NE(result.err.find("none.tsv"), std::string::npos) << result.err;
+    EXPECT_EQ(result.err.find("usage:"), std::string::npos) << result.err;
+    EXPECT_FALSE(std::filesystem::exists(folder_ / "out.assets"));
+}
+
 // OUT is written only when it does not exist, or with --force; the opened file itself included.
 TEST_F(ImportCli, AnExistingOutputIsReplacedOnlyWithForce) {
     writeText(folder_ / "app/level0/Intro.lang", "GAME two");
