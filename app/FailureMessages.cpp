@@ -1,6 +1,6 @@
 #include "FailureMessages.h"
 
-#include "export/TextureConverter.h"
+#include "assets/textures/TextureConverter.h"
 
 #include <string>
 
