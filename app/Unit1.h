@@ -7,12 +7,12 @@
 
 #include "assets/BundleCompanions.h"
 #include "assets/ContainerListing.h"
-#include "assets/ExtractedFiles.h"
 #include "assets/EditableCompanions.h"
+#include "assets/ExtractedFiles.h"
 #include "assets/FileSystem.h"
 #include "assets/ObjectRow.h"
-#include "export/Extraction.h"
 #include "assets/textures/TextureConverter.h"
+#include "export/Extraction.h"
 #include "imaging/ArgbImage.h"
 
 #include <QPointer>

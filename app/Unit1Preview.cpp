@@ -145,9 +145,9 @@ void TForm1::SGClick() {
 void TForm1::convertRowForPreview(int row, int32_t size) {
     if (assetsModel) {
         tarnwick::DiskCompanions beside(disk, assetsFileName);
-        previewConversion = tarnwick::modelTextureFile(
-            assetsStream, *assetsModel, GridRow(*SG, row).fields().entryNumber(),
-            plainFileCompanions(beside));
+        previewConversion = tarnwick::modelTextureFile(assetsStream, *assetsModel,
+                                                       GridRow(*SG, row).fields().entryNumber(),
+                                                       plainFileCompanions(beside));
         return;
     }
     const std::optional<tarnwick::PartEntry> part =

@@ -3,8 +3,8 @@
 // same bytes into the same files.
 #include "assets/AssetsTable.h"
 #include "assets/FileSystem.h"
-#include "export/Extraction.h"
 #include "assets/textures/TextureConverter.h"
+#include "export/Extraction.h"
 #include "fixtures/AssetsBuilder.h"
 
 #include <benchmark/benchmark.h>

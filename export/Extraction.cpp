@@ -3,8 +3,8 @@
 #include "assets/AssetsErrors.h"
 #include "assets/CellParsers.h"
 #include "assets/ClassIds.h"
-#include "export/FontConverter.h"
 #include "assets/ModelObjects.h"
+#include "export/FontConverter.h"
 #include "export/TextureFiles.h"
 
 #include <cstdio>

@@ -3,8 +3,8 @@
 #include "FuzzInput.h"
 
 #include "assets/AssetsErrors.h"
-#include "export/LegacyTextureConverter.h"
 #include "assets/textures/TextureConverter.h"
+#include "export/LegacyTextureConverter.h"
 #include "imaging/DdsImage.h"
 
 #include <optional>

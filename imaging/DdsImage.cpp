@@ -2,8 +2,8 @@
 
 #include "assets/ByteReader.h"
 #include "assets/textures/DdsHeader.h"
-#include "assets/textures/TextureFormats.h"
 #include "assets/textures/TextureConverter.h"
+#include "assets/textures/TextureFormats.h"
 #include "imaging/ImageDecode.h"
 #include "imaging/MaskedDecode.h"
 #include "imaging/Yuy2Decode.h"

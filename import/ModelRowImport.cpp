@@ -2,8 +2,8 @@
 
 #include "assets/AssetsErrors.h"
 #include "assets/CellParsers.h"
-#include "assets/ModelRows.h"
 #include "assets/ModelObjects.h"
+#include "assets/ModelRows.h"
 #include "import/FailureLine.h"
 
 namespace tarnwick {

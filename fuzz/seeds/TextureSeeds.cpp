@@ -1,7 +1,7 @@
 #include "SeedWriter.h"
 
-#include "export/LegacyTextureConverter.h"
 #include "assets/textures/TextureConverter.h"
+#include "export/LegacyTextureConverter.h"
 #include "fixtures/AssetsBuilder.h"
 #include "fuzz/FuzzInput.h"
 

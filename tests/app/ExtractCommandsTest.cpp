@@ -4,9 +4,9 @@
 // closable) while Extract All runs.
 #include "CommandTestSupport.h"
 
+#include "assets/textures/TextureConverter.h"
 #include "export/FontConverter.h"
 #include "export/LegacyTextureConverter.h"
-#include "assets/textures/TextureConverter.h"
 #include "fixtures/AssetsBuilder.h"
 
 #include <QApplication>

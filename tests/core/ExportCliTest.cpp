@@ -1,7 +1,7 @@
 #include "ExportTestSupport.h"
 
-#include "export/LegacyTextureConverter.h"
 #include "assets/textures/TextureConverter.h"
+#include "export/LegacyTextureConverter.h"
 #include "fixtures/AssetsBuilder.h"
 
 #include <gtest/gtest.h>

@@ -4,8 +4,8 @@
 
 #include "assets/AssetsTable.h"
 #include "assets/FileSystem.h"
-#include "export/Extraction.h"
 #include "assets/textures/TextureConverter.h"
+#include "export/Extraction.h"
 #include "fixtures/AssetsBuilder.h"
 #include "imaging/PvrImage.h"
 

@@ -3,8 +3,8 @@
 #include "assets/AssetsTable.h"
 #include "assets/CellParsers.h"
 #include "assets/FileSystem.h"
-#include "export/Extraction.h"
 #include "assets/textures/TextureConverter.h"
+#include "export/Extraction.h"
 #include "fixtures/AssetsBuilder.h"
 
 #include <gtest/gtest.h>

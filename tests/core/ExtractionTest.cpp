@@ -2,10 +2,10 @@
 
 #include "assets/AssetsErrors.h"
 #include "assets/AssetsTable.h"
+#include "assets/textures/TextureConverter.h"
 #include "export/Extraction.h"
 #include "export/FontConverter.h"
 #include "export/LegacyTextureConverter.h"
-#include "assets/textures/TextureConverter.h"
 #include "fixtures/AssetsBuilder.h"
 
 #include <gtest/gtest.h>

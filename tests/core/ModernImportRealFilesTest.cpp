@@ -2,9 +2,9 @@
 // writes imported back, saved with the companions, and opened again.
 #include "ExportTestSupport.h"
 #include "assets/FileSystem.h"
+#include "assets/ModelObjects.h"
 #include "assets/ModelRows.h"
 #include "assets/SerializedFile.h"
-#include "assets/ModelObjects.h"
 #include "import/ModelImport.h"
 #include "import/SavePlayerFile.h"
 

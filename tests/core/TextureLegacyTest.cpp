@@ -2,8 +2,8 @@
 
 #include "assets/AssetsErrors.h"
 #include "assets/FileSystem.h"
-#include "export/LegacyTextureConverter.h"
 #include "assets/textures/TextureConverter.h"
+#include "export/LegacyTextureConverter.h"
 #include "export/TextureFiles.h"
 #include "fixtures/AssetsBuilder.h"
 
