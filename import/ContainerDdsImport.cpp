@@ -1,9 +1,9 @@
 #include "import/ContainerDdsImport.h"
 
 #include "assets/CellParsers.h"
-#include "assets/ModelObjects.h"
 #include "import/ContainerParts.h"
 #include "import/ModelImport.h"
+#include "import/ModelRowImport.h"
 
 #include <exception>
 
@@ -36,13 +36,11 @@ DdsRowReport importModelRow(std::vector<uint8_t>& image, ListedImage& listing, c
             files.relativePathOf(row.cell(colNumber), row.cell(colFilename));
         checkRelativePath(folder, rowFile);
         editModelPart(image, listing, part, [&](ModelTarget& target) {
-            file = rowFile +
-                   modelTextureFile(target.bytes, target.file, entry, target.companions).extension;
-            importTextureIntoModel(target, entry, disk.readFile(outputPath(folder, file)));
+            importEntryTextureFile(target, entry, rowFile, folder, disk, file);
         });
         return {};
     } catch (const std::exception& failure) {
-        return {true, std::string(ddsRowErrorMessage), file + ": " + failure.what()};
+        return ddsRowFailure(file, failure);
     }
 }
 

@@ -56,17 +56,26 @@ DdsRowReport importDdsRow(ModelTarget target, const RowCells& row, const OutputF
                           FileSystem& disk, const ImportFiles& files) {
     std::string file(row.cell(colFilename));
     try {
-        const int32_t entry = entryOfRow(target, row, folder.assetsBaseName);
-        file = rowFile(row, folder, files) +
-               modelTextureFile(target.bytes, target.file, entry, target.companions).extension;
-        importTextureIntoModel(target, entry, disk.readFile(outputPath(folder, file)));
+        importEntryTextureFile(target, entryOfRow(target, row, folder.assetsBaseName),
+                               rowFile(row, folder, files), folder, disk, file);
         return {};
     } catch (const std::exception& failure) {
-        return {true, std::string(ddsRowErrorMessage), file + ": " + failure.what()};
+        return ddsRowFailure(file, failure);
     }
 }
 
 } // namespace
+
+void importEntryTextureFile(ModelTarget target, int32_t entry, std::string_view rowFile,
+                            const OutputFolder& folder, FileSystem& disk, std::string& file) {
+    file = std::string(rowFile) +
+           modelTextureFile(target.bytes, target.file, entry, target.companions).extension;
+    importTextureIntoModel(target, entry, disk.readFile(outputPath(folder, file)));
+}
+
+DdsRowReport ddsRowFailure(std::string_view file, const std::exception& failure) {
+    return {true, std::string(ddsRowErrorMessage), std::string(file) + ": " + failure.what()};
+}
 
 RawImportOutcome importModelRowFromOriginalFormat(ModelTarget target, const RowCells& row,
                                                   const OutputFolder& folder, FileSystem& disk,

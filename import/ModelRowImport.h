@@ -8,7 +8,11 @@
 #include "import/ModelImport.h"
 #include "import/RawImport.h"
 
+#include <cstdint>
+#include <exception>
 #include <span>
+#include <string>
+#include <string_view>
 
 namespace tarnwick {
 
@@ -23,6 +27,15 @@ namespace tarnwick {
 RawImportOutcome importModelRowFromOriginalFormat(ModelTarget target, const RowCells& row,
                                                   const OutputFolder& folder, FileSystem& disk,
                                                   const ImportFiles& files = {});
+
+// Imports into `entry` of `target` the DDS or PVR file extraction wrote for the entry's row:
+// `rowFile` below the output folder, with the extension the converter gives the texture. `file`
+// names that file as soon as it is known, so that a failure can name it.
+void importEntryTextureFile(ModelTarget target, int32_t entry, std::string_view rowFile,
+                            const OutputFolder& folder, FileSystem& disk, std::string& file);
+
+// The report of a texture row whose import failed on `file`.
+DdsRowReport ddsRowFailure(std::string_view file, const std::exception& failure);
 
 // "Import This File(s) from DDS": for each texture row its DDS or PVR file (the row's file with
 // the extension the converter gives the texture). A failed row ("ERROR!" and the reason in its

@@ -5,6 +5,7 @@
 #include "assets/textures/TextureConverter.h"
 #include "fixtures/AssetsBuilder.h"
 #include "fixtures/EditableBundle.h"
+#include "fixtures/OpenedListing.h"
 #include "import/ListedContainerSave.h"
 #include "import/ListedImport.h"
 
@@ -17,17 +18,6 @@ using namespace tarnwick;
 using namespace tarnwick::fixtures;
 
 namespace {
-
-struct Opened {
-    std::vector<uint8_t> image;
-    ListedImage listing;
-};
-
-Opened openBytes(std::vector<uint8_t> bytes) {
-    Opened opened{std::move(bytes), {}};
-    opened.listing = openListing(opened.image);
-    return opened;
-}
 
 ConvertedTexture textureFileOf(const Opened& opened) {
     const std::optional<PartEntry> entry =

@@ -6,6 +6,7 @@
 #include "fixtures/AssetsBuilder.h"
 #include "fixtures/BundleBuilder.h"
 #include "fixtures/EditableBundle.h"
+#include "fixtures/OpenedListing.h"
 #include "import/ContainerImport.h"
 #include "import/InnerFileEdits.h"
 #include "import/ListedContainerSave.h"
@@ -80,17 +81,6 @@ const SaveCase saveCases[] = {
      },
      Compression::None},
 };
-
-struct Opened {
-    std::vector<uint8_t> image;
-    ListedImage listing;
-};
-
-Opened openBytes(std::vector<uint8_t> bytes) {
-    Opened opened{std::move(bytes), {}};
-    opened.listing = openListing(opened.image);
-    return opened;
-}
 
 std::vector<RowCells> rowsOf(const Opened& opened) {
     std::vector<RowCells> rows;

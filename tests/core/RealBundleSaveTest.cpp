@@ -5,6 +5,7 @@
 #include "assets/FileSystem.h"
 #include "assets/ModelObjects.h"
 #include "fixtures/AssetsBuilder.h"
+#include "fixtures/OpenedListing.h"
 #include "import/ContainerImport.h"
 #include "import/ListedContainerSave.h"
 #include "import/ListedImport.h"
@@ -19,17 +20,6 @@ using namespace tarnwick;
 using namespace tarnwick::fixtures;
 
 namespace {
-
-struct Opened {
-    std::vector<uint8_t> image;
-    ListedImage listing;
-};
-
-Opened openBytes(std::vector<uint8_t> bytes) {
-    Opened opened{std::move(bytes), {}};
-    opened.listing = openListing(opened.image);
-    return opened;
-}
 
 Opened openReal(const std::string& name) {
     RealFileSystem disk;
