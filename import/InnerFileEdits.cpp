@@ -21,13 +21,14 @@ struct NodeEdit {
 std::vector<NodeEdit> nodeEdits(const ListedImage& listing,
                                 const std::map<std::string, std::vector<uint8_t>>& edits) {
     std::vector<NodeEdit> found;
-    for (const auto& [name, bytes] : edits) {
+    for (const auto& edit : edits) {
+        const std::string& name = edit.first;
         const auto node =
             std::find_if(listing.nodes.begin(), listing.nodes.end(),
                          [&name](const ImageNode& candidate) { return candidate.name == name; });
         if (node == listing.nodes.end())
             throw DamagedFileError("the opened data holds no inner file " + name + " to replace");
-        found.push_back({static_cast<std::size_t>(node - listing.nodes.begin()), bytes});
+        found.push_back({static_cast<std::size_t>(node - listing.nodes.begin()), edit.second});
     }
     std::sort(found.begin(), found.end(),
               [](const NodeEdit& a, const NodeEdit& b) { return a.node < b.node; });
