@@ -5,6 +5,7 @@
 #include "assets/CellParsers.h"
 #include "assets/FileSystem.h"
 #include "assets/ObjectRow.h"
+#include "cli/EntryLists.h"
 #include "cli/ExportArguments.h"
 #include "cli/Failures.h"
 #include "cli/InputFiles.h"
@@ -68,7 +69,7 @@ int done(CliStreams streams, bool damaged) {
 
 // Which rows of a file an extraction takes: all, or those picked by number, class or name.
 struct RowChoice {
-    std::optional<std::vector<int32_t>> entries;
+    std::optional<std::vector<EntryRange>> entries;
     std::optional<int32_t> classId;
     std::optional<std::string> pattern;
     bool picksSome() const { return entries || classId || pattern; }
@@ -85,9 +86,10 @@ std::vector<RowTexts> pickRows(const std::vector<RowCells>& rows, const RowChoic
     if (choice.entries) {
         // An entry number the file does not have is a usage error, found before anything is
         // written.
-        for (int32_t entry : *choice.entries)
-            picked.push_back(
-                rowTextsOf(readingArguments([&]() -> auto& { return rowOfEntry(rows, entry); })));
+        const std::vector<int32_t> entries =
+            readingArguments([&] { return entriesInList(*choice.entries, rows.size()); });
+        for (int32_t entry : entries)
+            picked.push_back(rowTextsOf(rowOfEntry(rows, entry)));
         return picked;
     }
     for (const RowCells& cells : rows) {
@@ -142,7 +144,7 @@ bool extractFile(const std::string& path, const ExportArguments& arguments, cons
 RowChoice rowChoiceOf(const ExportArguments& arguments) {
     RowChoice choice;
     if (arguments.rows)
-        choice.entries = parseEntryList(*arguments.rows);
+        choice.entries = parseEntryRanges(*arguments.rows);
     if (arguments.classId)
         choice.classId = parseCellInteger(*arguments.classId);
     choice.pattern = arguments.match;
@@ -182,15 +184,16 @@ int runExtractResS(std::span<const std::string_view> args, CliStreams streams) {
             const std::string& path = arguments.files.front();
             OpenedAssets opened = openAssets(disk, path, streams.err);
             const std::vector<RowCells> rows = allRows(opened, streams.err);
-            const std::vector<int32_t> entries =
-                readingArguments([&] { return parseEntryList(*arguments.row); });
-            if (entries.size() != 1)
+            const std::vector<EntryRange> entries =
+                readingArguments([&] { return parseEntryRanges(*arguments.row); });
+            if (entries.size() != 1 || !entries.front().isOneEntry())
                 return usage(streams, extractResSCommand, "--row takes one entry number");
-            readingArguments([&]() -> auto& { return rowOfEntry(rows, entries.front()); });
+            const int32_t entry = entries.front().first;
+            readingArguments([&]() -> auto& { return rowOfEntry(rows, entry); });
             const ExtractionTarget target{
                 OutputFolder{appFolderOf(arguments), opened.assetsBaseName}, disk,
                 printingSink(streams)};
-            const RowTexts row = rowTextsOf(rowOfEntry(rows, entries.front()));
+            const RowTexts row = rowTextsOf(rowOfEntry(rows, entry));
             if (opened.listing.isContainer()) {
                 BundleCompanions companions(opened.image, opened.listing);
                 const ExtractionContext whole{opened.image, opened.versionCaption, {}, target};

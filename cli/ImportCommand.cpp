@@ -5,6 +5,7 @@
 #include "assets/ExtractedFiles.h"
 #include "assets/FileSystem.h"
 #include "assets/ObjectRow.h"
+#include "cli/EntryLists.h"
 #include "cli/Failures.h"
 #include "cli/OpenedAssets.h"
 #include "import/ContainerImport.h"
@@ -31,7 +32,7 @@ namespace {
 // original-format import on one row; with the files the manifest names for some of them.
 struct ImportStep {
     bool dds = false;
-    std::vector<int32_t> entries;
+    std::vector<EntryRange> entries;
     ExtractedFiles namedFiles;
 };
 
@@ -73,11 +74,11 @@ std::string_view trimmed(std::string_view text) {
 void addManifestImport(std::vector<ImportStep>& steps, int32_t entry, bool dds,
                        std::string_view file) {
     const bool joins = dds && !steps.empty() && steps.back().dds &&
-                       std::find(steps.back().entries.begin(), steps.back().entries.end(), entry) ==
-                           steps.back().entries.end();
+                       std::none_of(steps.back().entries.begin(), steps.back().entries.end(),
+                                    [&](const EntryRange& range) { return range.contains(entry); });
     if (!joins)
         steps.push_back({dds, {}, {}});
-    steps.back().entries.push_back(entry);
+    steps.back().entries.push_back({entry, entry});
     if (!file.empty())
         steps.back().namedFiles.nameFile(std::to_string(entry), file);
 }
@@ -113,8 +114,9 @@ bool takeOption(std::string_view option, std::string_view value, ImportArguments
     else if (option == "--save")
         parsed.save = value;
     else if (option == "--dds" || option == "--raw") {
-        parsed.steps.push_back({option == "--dds", parseEntryList(value), {}});
-        if (!parsed.steps.back().dds && parsed.steps.back().entries.size() != 1)
+        parsed.steps.push_back({option == "--dds", parseEntryRanges(value), {}});
+        const std::vector<EntryRange>& entries = parsed.steps.back().entries;
+        if (!parsed.steps.back().dds && (entries.size() != 1 || !entries.front().isOneEntry()))
             return false;
     } else if (option == "--manifest")
         takeManifest(std::string(value), parsed.steps);
@@ -150,7 +152,7 @@ std::optional<ImportArguments> parseArguments(std::span<const std::string_view> 
 bool runDdsStep(ImportSession& session, const ImportStep& step, const ImportArguments& args,
                 CliStreams streams) {
     std::vector<RowCells> rows;
-    for (int32_t entry : step.entries)
+    for (int32_t entry : entriesInList(step.entries, session.rows.size()))
         rows.push_back(rowOfEntry(session.rows, entry));
     const RowCellsList listed(session.rows);
     const std::size_t sizeBefore = session.opened.image.size();
@@ -186,7 +188,7 @@ bool runDdsStep(ImportSession& session, const ImportStep& step, const ImportArgu
 // A container's rows moved by the import show their new places, as the window's rows do.
 bool runContainerRawStep(ImportSession& session, const ImportStep& step,
                          const ImportArguments& args, CliStreams streams) {
-    const int32_t entry = step.entries.front();
+    const int32_t entry = step.entries.front().first;
     const RowCellsList listed(session.rows);
     const ContainerImportOutcome outcome = importIntoContainer(
         session.opened.image, session.opened.listing, rowOfEntry(session.rows, entry),
@@ -208,7 +210,7 @@ bool runRawStep(ImportSession& session, const ImportStep& step, const ImportArgu
                 CliStreams streams) {
     if (session.opened.listing.isContainer())
         return runContainerRawStep(session, step, args, streams);
-    const int32_t entry = step.entries.front();
+    const int32_t entry = step.entries.front().first;
     const RowCellsList listed(session.rows);
     const RawImportOutcome outcome = importListedRowFromOriginalFormat(
         session.opened.image, session.opened.listing, session.companions,

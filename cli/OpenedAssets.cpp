@@ -55,25 +55,6 @@ std::filesystem::path programFolder() {
     return program.parent_path();
 }
 
-std::vector<int32_t> parseEntryList(std::string_view text) {
-    std::vector<int32_t> entries;
-    while (true) {
-        const std::size_t comma = text.find(',');
-        const std::string_view item = text.substr(0, comma);
-        const std::size_t dash = item.find('-', 1);
-        const int32_t first = parseCellInteger(item.substr(0, dash));
-        const int32_t last =
-            dash == std::string_view::npos ? first : parseCellInteger(item.substr(dash + 1));
-        if (first < 1 || last < first)
-            throw CellTextError("'" + std::string(item) + "' is not an entry number or range");
-        for (int32_t entry = first; entry <= last; ++entry)
-            entries.push_back(entry);
-        if (comma == std::string_view::npos)
-            return entries;
-        text.remove_prefix(comma + 1);
-    }
-}
-
 const RowCells& rowOfEntry(const std::vector<RowCells>& rows, int32_t entry) {
     if (entry < 1 || static_cast<std::size_t>(entry) > rows.size())
         throw CellTextError("entry " + std::to_string(entry) + " is not in the list (" +

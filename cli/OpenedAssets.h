@@ -46,9 +46,6 @@ std::vector<RowCells> allRows(OpenedAssets& opened, std::ostream& err);
 // The folder of the running program: the window's appFolder, the default output folder.
 std::filesystem::path programFolder();
 
-// Entry numbers and ranges "3,7-9", in the order given. Throws CellTextError.
-std::vector<int32_t> parseEntryList(std::string_view text);
-
 // The row of entry `entry`; CellTextError when the list has no such entry.
 const RowCells& rowOfEntry(const std::vector<RowCells>& rows, int32_t entry);
 

@@ -12,6 +12,7 @@ using tarnwick::testing::CliRun;
 using tarnwick::testing::readAll;
 using tarnwick::testing::readText;
 using tarnwick::testing::runCli;
+using tarnwick::testing::runCliWithin;
 using tarnwick::testing::TempFolder;
 using tarnwick::testing::writeAll;
 
@@ -129,6 +130,36 @@ TEST_F(ExportCli, AnArgumentTheFileCannotTakeIsAnsweredWithTheUsage) {
         EXPECT_TRUE(result.err.starts_with(each.errStart)) << each.args << "\n" << result.err;
         EXPECT_EQ(result.out, "") << each.args;
     }
+    EXPECT_TRUE(std::filesystem::is_empty(app_.path()));
+}
+
+// Entry numbers up to the largest 32-bit one and ranges of a billion entries are checked against
+// the list before anything is expanded; they once ran without end or took gigabytes.
+TEST_F(ExportCli, HugeEntryNumbersAndRangesAreCheckedAgainstTheListFirst) {
+    const BuiltAssets built = AssetsBuilder(15, "5.0.2f1").add(49, textAsset("One", "1")).build();
+    writeAll(work_ / "level0.assets", built.bytes);
+    const std::string file = (work_ / "level0.assets").string();
+    const struct {
+        std::string args;
+        std::string message;
+    } cases[] = {
+        {"extract " + file + " --rows 2147483647",
+         "entry 2147483647 is not in the list (1 entries)"},
+        {"extract " + file + " --rows 1,2147483647",
+         "entry 2147483647 is not in the list (1 entries)"},
+        {"extract " + file + " --rows 1-1000000000",
+         "entries 1-1000000000 are not all in the list (1 entries)"},
+        {"extract " + file + " --rows 2147483647-2147483647",
+         "entry 2147483647 is not in the list (1 entries)"},
+        {"extract-ress " + file + " --row 2147483647",
+         "entry 2147483647 is not in the list (1 entries)"},
+    };
+    for (const auto& each : cases) {
+        const CliRun result = runCliWithin(60, each.args + " --out " + out(), work_.path());
+        EXPECT_EQ(result.status, 2) << each.args;
+        EXPECT_NE(result.err.find(each.message), std::string::npos) << each.args << result.err;
+    }
+    EXPECT_EQ(runCliWithin(60, "extract " + file + " --rows 2147483648", work_.path()).status, 2);
     EXPECT_TRUE(std::filesystem::is_empty(app_.path()));
 }
 

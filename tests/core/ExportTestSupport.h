@@ -62,13 +62,26 @@ struct CliRun {
     std::string err;
 };
 
-// Runs tarnwick-cli with `args` (a shell command line), keeping its output in `scratch`.
-inline CliRun runCli(const std::string& args, const std::filesystem::path& scratch) {
+// Runs `launcher` tarnwick-cli `args` (a shell command line), keeping its output in `scratch`.
+inline CliRun runCliBehind(const std::string& launcher, const std::string& args,
+                           const std::filesystem::path& scratch) {
     const auto out = scratch / "stdout", err = scratch / "stderr";
-    const std::string command =
-        std::string(TARNWICK_CLI) + " " + args + " >" + out.string() + " 2>" + err.string();
+    const std::string command = launcher + std::string(TARNWICK_CLI) + " " + args + " >" +
+                                out.string() + " 2>" + err.string();
     const int status = std::system(command.c_str());
     return {WEXITSTATUS(status), readText(out), readText(err)};
+}
+
+// Runs tarnwick-cli with `args` (a shell command line), keeping its output in `scratch`.
+inline CliRun runCli(const std::string& args, const std::filesystem::path& scratch) {
+    return runCliBehind("", args, scratch);
+}
+
+// The same, killing the command after `seconds`, for arguments that once made it run without
+// end: a command that had to be killed gives status 137.
+inline CliRun runCliWithin(int seconds, const std::string& args,
+                           const std::filesystem::path& scratch) {
+    return runCliBehind("timeout -s KILL " + std::to_string(seconds) + " ", args, scratch);
 }
 
 } // namespace tarnwick::testing

@@ -16,6 +16,7 @@ using tarnwick::testing::CliRun;
 using tarnwick::testing::readAll;
 using tarnwick::testing::readText;
 using tarnwick::testing::runCli;
+using tarnwick::testing::runCliWithin;
 using tarnwick::testing::writeAll;
 
 namespace {
@@ -105,6 +106,23 @@ TEST_F(ImportCli, AnEntryOutsideTheListIsAnError) {
     EXPECT_EQ(result.status, 1);
     EXPECT_NE(result.err.find("entry 3 is not in the list (2 entries)"), std::string::npos)
         << result.err;
+    EXPECT_FALSE(std::filesystem::exists(folder_ / "out.assets"));
+}
+
+// Entry numbers up to the largest 32-bit one and ranges of a billion entries fail at once.
+TEST_F(ImportCli, HugeEntryNumbersAndRangesAreCheckedAgainstTheListFirst) {
+    const std::pair<std::string, std::string> cases[] = {
+        {" --dds 2147483647", "entry 2147483647 is not in the list (2 entries)"},
+        {" --raw 2147483647", "entry 2147483647 is not in the list (2 entries)"},
+        {" --dds 2,1-1000000000", "entries 1-1000000000 are not all in the list (2 entries)"},
+    };
+    for (const auto& [option, message] : cases) {
+        const CliRun result =
+            runCliWithin(60, "import " + file() + app() + option + save(), folder_);
+        EXPECT_EQ(result.status, 1) << option;
+        EXPECT_NE(result.err.find(message), std::string::npos) << option << result.err;
+    }
+    EXPECT_EQ(run(file() + app() + " --raw 1-2" + save()).status, 2);
     EXPECT_FALSE(std::filesystem::exists(folder_ / "out.assets"));
 }
 
