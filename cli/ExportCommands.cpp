@@ -31,9 +31,14 @@ std::filesystem::path appFolderOf(const ExportArguments& arguments) {
     return arguments.out ? std::filesystem::path(*arguments.out) : programFolder();
 }
 
-ExtractionSink printingSink(CliStreams streams) {
+// Log lines go to stdout; messages and failures to stderr, a failure also setting `failed`.
+ExtractionSink printingSink(CliStreams streams, bool& failed) {
     return {[out = &streams.out](const std::string& line) { *out << line << '\n'; },
-            [err = &streams.err](const std::string& text) { *err << text << '\n'; }};
+            [err = &streams.err](const std::string& text) { *err << text << '\n'; },
+            [err = &streams.err, &failed](const std::string& line) {
+                *err << line << '\n';
+                failed = true;
+            }};
 }
 
 int usage(CliStreams streams, const CliCommand& command, const std::string& problem) {
@@ -100,7 +105,8 @@ std::vector<RowTexts> pickRows(const std::vector<RowCells>& rows, const RowChoic
     return picked;
 }
 
-// Extracts the chosen rows of one file; true unless the file showed damage.
+// Extracts the chosen rows of one file; true unless the file showed damage or an object could not
+// be written or converted whole.
 bool extractFile(const std::string& path, const ExportArguments& arguments, const RowChoice& choice,
                  CliStreams streams) {
     RealFileSystem disk;
@@ -114,12 +120,13 @@ bool extractFile(const std::string& path, const ExportArguments& arguments, cons
     CompanionSource& companions = opened.listing.isContainer()
                                       ? static_cast<CompanionSource&>(bundleCompanions)
                                       : diskCompanions;
+    bool failed = false;
     const ExtractionContext context{
         opened.image,
         opened.versionCaption,
         options,
         ExtractionTarget{OutputFolder{appFolderOf(arguments), opened.assetsBaseName}, disk,
-                         printingSink(streams)},
+                         printingSink(streams, failed)},
         argb4444OrderFor(opened.table.header.targetPlatform),
         opened.table.model.get(),
         &companions};
@@ -137,7 +144,7 @@ bool extractFile(const std::string& path, const ExportArguments& arguments, cons
             all.push_back(rowTextsOf(cells));
         extractEach(all, &extractAll);
     }
-    return !opened.damaged;
+    return !opened.damaged && !failed;
 }
 
 // The row choice of the arguments; CellTextError for a list or class that is not a number.
@@ -190,9 +197,10 @@ int runExtractResS(std::span<const std::string_view> args, CliStreams streams) {
                 return usage(streams, extractResSCommand, "--row takes one entry number");
             const int32_t entry = entries.front().first;
             readingArguments([&]() -> auto& { return rowOfEntry(rows, entry); });
+            bool failed = false;
             const ExtractionTarget target{
                 OutputFolder{appFolderOf(arguments), opened.assetsBaseName}, disk,
-                printingSink(streams)};
+                printingSink(streams, failed)};
             const RowTexts row = rowTextsOf(rowOfEntry(rows, entry));
             if (opened.listing.isContainer()) {
                 BundleCompanions companions(opened.image, opened.listing);
@@ -212,7 +220,7 @@ int runExtractResS(std::span<const std::string_view> args, CliStreams streams) {
             } else {
                 extractFromResS(target, row, path);
             }
-            return done(streams, opened.damaged);
+            return done(streams, opened.damaged || failed);
         });
 }
 
@@ -259,8 +267,9 @@ const CliCommand extractCommand{
     "  Files of Unity 5.5 on (formats 16 to 22) are written from their objects' fields: a\n"
     "  texture's pixels and a clip's sound bank come from the .resS/.resource file beside FILE,\n"
     "  a TextAsset is written as its text, a font's data as .ttf/.otf where the file keeps it;\n"
-    "  a companion that cannot be read is reported (\"Cannot extract ...\") and the command\n"
-    "  goes on.\n"
+    "  a companion that cannot be read is reported on stderr (\"Cannot extract ...\", or\n"
+    "  \"Cannot convert ...\" for a texture's DDS/PVR), the command goes on and its status is\n"
+    "  then 1.\n"
     "  Damage does not stop it: a file whose header or table is damaged, or an object that\n"
     "  cannot be classified (\"N->ERROR\" and why, on stderr), is reported, every object that\n"
     "  can be listed is still written, and the command goes on with the next object and file;\n"

@@ -127,7 +127,7 @@ std::string extractModelObject(const ExtractionContext& context, const ObjectToE
         modelObjectFiles(context.image, *context.model, entryNumber, *context.companions,
                          {context.options.convertTexToDds, context.options.fontFix});
     if (!files.data) {
-        target.sink.log("Cannot extract '" + object.relativePath + "': " + files.problem);
+        target.sink.fail("Cannot extract '" + object.relativePath + "': " + files.problem);
         return {};
     }
     const std::string chosen = writeObjectFile(target, folders, object.relativePath, *files.data);
@@ -140,7 +140,7 @@ std::string extractModelObject(const ExtractionContext& context, const ObjectToE
     if (files.unsupportedTexture)
         target.sink.message(std::string(unsupportedTypeMessage));
     if (!files.problem.empty())
-        target.sink.log("Cannot convert '" + chosen + "': " + files.problem);
+        target.sink.fail("Cannot convert '" + chosen + "': " + files.problem);
     return chosen;
 }
 

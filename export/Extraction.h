@@ -26,10 +26,16 @@ struct ExtractionOptions {
 };
 
 // Where the texts of an extraction go, in the order they arise. The window appends log lines to
-// its log and lets pending messages run once per object; messages are message boxes.
+// its log and lets pending messages run once per object; messages are message boxes. A failure
+// is an object that could not be written or converted whole while the extraction goes on (its
+// companion cannot be read): "Cannot extract ..." / "Cannot convert ..."; without a `failure`
+// handler it is a log line.
 struct ExtractionSink {
     std::function<void(const std::string&)> log;
     std::function<void(const std::string&)> message;
+    std::function<void(const std::string&)> failure = {};
+
+    void fail(const std::string& line) const { failure ? failure(line) : log(line); }
 };
 
 // The disk side of an extraction: the output folder, the file system and the sink, and where the
@@ -88,8 +94,8 @@ std::string extractLogLine(std::string_view type, int32_t offset, std::string_vi
 // exceptions whose message names the object.
 // A row of a file read through its model writes what modelObjectFiles gives instead: the object's
 // file, then its DDS/PVR (when "Convert TEX to DDS" is checked) or its font file (with
-// "Font-fix"). A companion that cannot be read is logged ("Cannot extract 'PATH': ...") and the
-// extraction goes on; the result is then empty when nothing was written.
+// "Font-fix"). A companion that cannot be read is a failure of the sink ("Cannot extract 'PATH':
+// ...") and the extraction goes on; the result is then empty when nothing was written.
 std::string extractObject(const ExtractionContext& context, const ObjectToExtract& object);
 
 // "Extract All": every row in list order, skipping rows with an empty FILENAME. The first error

@@ -3,8 +3,11 @@
 #include "assets/textures/TextureConverter.h"
 #include "export/LegacyTextureConverter.h"
 #include "fixtures/AssetsBuilder.h"
+#include "fixtures/PlayerLevel.h"
 
 #include <gtest/gtest.h>
+
+#include <optional>
 
 using namespace tarnwick;
 using namespace tarnwick::fixtures;
@@ -161,6 +164,30 @@ TEST_F(ExportCli, HugeEntryNumbersAndRangesAreCheckedAgainstTheListFirst) {
     }
     EXPECT_EQ(runCliWithin(60, "extract " + file + " --rows 2147483648", work_.path()).status, 2);
     EXPECT_TRUE(std::filesystem::is_empty(app_.path()));
+}
+
+// A clip whose sound bank cannot be read from its companion is a failure of the command, reported
+// on stderr; the other objects are still written.
+TEST_F(ExportCli, AnUnreadableCompanionIsAFailureOnStderr) {
+    const PlayerLevel level = playerLevel(22, "2022.3.20f1", false);
+    const std::vector<uint8_t> shortBank(level.resource.begin(), level.resource.begin() + 4);
+    for (const std::optional<std::vector<uint8_t>>& resource :
+         {std::optional<std::vector<uint8_t>>{}, std::optional(shortBank)}) {
+        TempFolder game, app;
+        writeAll(game / "level0", level.image);
+        writeAll(game / "level0.resS", level.resS);
+        if (resource)
+            writeAll(game / "level0.resource", *resource);
+        const std::string file = (game / "level0").string();
+        const std::string outFolder = " --out " + app.path().string();
+        const CliRun result = run("extract " + file + outFolder);
+        EXPECT_EQ(result.status, 1) << result.err;
+        EXPECT_NE(result.err.find("Cannot extract 'level0/Wind."), std::string::npos) << result.err;
+        EXPECT_EQ(result.out.find("Cannot"), std::string::npos) << result.out;
+        EXPECT_TRUE(result.out.ends_with("DONE!\n")) << result.out;
+        EXPECT_TRUE(std::filesystem::exists(app / "level0/Intro.txt"));
+        EXPECT_EQ(run("extract " + file + outFolder + " --rows 1").status, 0);
+    }
 }
 
 TEST_F(ExportCli, ExtractWritesBelowTheProgramsFolderByDefault) {
