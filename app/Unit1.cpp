@@ -1,6 +1,7 @@
 #include "Unit1.h"
 
 #include "QtPaths.h"
+#include "assets/PrintableText.h"
 
 #include <QAction>
 #include <QApplication>
@@ -137,7 +138,8 @@ void TForm1::chk1Click() {
 }
 
 void TForm1::addLogLine(std::string_view line) {
-    Memo1->appendPlainText(QString::fromUtf8(line.data(), static_cast<qsizetype>(line.size())));
+    const std::string shown = tarnwick::printableText(line);
+    Memo1->appendPlainText(QString::fromUtf8(shown.data(), static_cast<qsizetype>(shown.size())));
 }
 
 void TForm1::showFailure(const FailureMessage& failure) {

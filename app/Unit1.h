@@ -159,7 +159,7 @@ class TForm1 : public QWidget {
     void showVersionHistory();
     // Places the controls for the window's size.
     void FormResize();
-    // Appends a line to the log Memo1.
+    // Appends a line to the log Memo1, its control characters written out.
     void addLogLine(std::string_view line);
     // Tells a failure in the box its kind calls for (FailureMessages.h).
     void showFailure(const FailureMessage& failure);

@@ -4,6 +4,7 @@
 #include "assets/ClassIds.h"
 #include "assets/Classifier.h"
 #include "assets/NameTables.h"
+#include "assets/PrintableText.h"
 
 #include <algorithm>
 #include <charconv>
@@ -53,9 +54,13 @@ void addTypeText(RowCells& cells, int32_t classId, const EntryClassification& fo
     cells.add(')');
 }
 
-bool isAscii(std::string_view text) {
-    return std::all_of(text.begin(), text.end(),
-                       [](char c) { return static_cast<uint8_t>(c) < 0x80; });
+// A printable ASCII character: neither a control character nor part of a longer UTF-8 sequence.
+bool isPlainAscii(char c) {
+    return static_cast<uint8_t>(c) >= 0x20 && static_cast<uint8_t>(c) < 0x7F;
+}
+
+bool isPlainAsciiText(std::string_view text) {
+    return std::all_of(text.begin(), text.end(), [](char c) { return isPlainAscii(c); });
 }
 
 void addEntryPath(RowCells& cells, std::string& scratch, std::string_view baseName,
@@ -66,7 +71,7 @@ void addEntryPath(RowCells& cells, std::string& scratch, std::string_view baseNa
         cells.add(baseName);
         cells.add('_');
         cells.addNumber(entry.pathId);
-    } else if (isAscii(found.entryName)) {
+    } else if (isPlainAsciiText(found.entryName)) {
         cells.add(found.entryName);
     } else {
         scratch.clear();
@@ -119,26 +124,30 @@ std::size_t utf8SequenceLength(std::string_view text) {
 
 void appendDisplayName(std::string& out, std::string_view rawName) {
     static constexpr char hex[] = "0123456789ABCDEF";
+    const auto appendEscaped = [&](std::string_view bytes) {
+        for (char c : bytes) {
+            const auto byte = static_cast<uint8_t>(c);
+            out += '%';
+            out += hex[byte >> 4];
+            out += hex[byte & 0xF];
+        }
+    };
     while (!rawName.empty()) {
-        const std::size_t asciiRun = static_cast<std::size_t>(
-            std::find_if(rawName.begin(), rawName.end(),
-                         [](char c) { return static_cast<uint8_t>(c) >= 0x80; }) -
-            rawName.begin());
-        out.append(rawName.substr(0, asciiRun));
-        rawName.remove_prefix(asciiRun);
+        const std::size_t plainRun =
+            static_cast<std::size_t>(std::find_if_not(rawName.begin(), rawName.end(),
+                                                      [](char c) { return isPlainAscii(c); }) -
+                                     rawName.begin());
+        out.append(rawName.substr(0, plainRun));
+        rawName.remove_prefix(plainRun);
         if (rawName.empty())
             return;
         const std::size_t length = utf8SequenceLength(rawName);
-        if (length == 0) {
-            const auto bad = static_cast<uint8_t>(rawName.front());
-            out += '%';
-            out += hex[bad >> 4];
-            out += hex[bad & 0xF];
-            rawName.remove_prefix(1);
-        } else {
-            out.append(rawName.substr(0, length));
-            rawName.remove_prefix(length);
-        }
+        const std::string_view next = rawName.substr(0, std::max<std::size_t>(length, 1));
+        if (length == 0 || hasControlCharacter(next))
+            appendEscaped(next);
+        else
+            out.append(next);
+        rawName.remove_prefix(next.size());
     }
 }
 

@@ -85,9 +85,10 @@ std::string assetsBaseNameOf(std::string_view filePath);
 // The file name without its folder.
 std::string fileNameOf(std::string_view filePath);
 
-// An object name as shown: valid UTF-8 stays as it is; every byte that is not part of a valid
-// UTF-8 sequence is written as '%' and two upper-case hex digits, so the name stays usable and
-// stable.
+// An object name as shown and as its files are named: valid UTF-8 stays as it is; every byte that
+// is not part of a valid UTF-8 sequence, and every byte of a control character (C0, DEL, C1), is
+// written as '%' and two upper-case hex digits, so the name stays usable, stable and one line,
+// and names that differ only there stay apart.
 std::string displayName(std::string_view rawName);
 void appendDisplayName(std::string& out, std::string_view rawName);
 

@@ -10,6 +10,7 @@
 #include "cli/Failures.h"
 #include "cli/InputFiles.h"
 #include "cli/OpenedAssets.h"
+#include "cli/PrintLine.h"
 #include "cli/Progress.h"
 #include "export/Extraction.h"
 #include "export/FileList.h"
@@ -33,10 +34,10 @@ std::filesystem::path appFolderOf(const ExportArguments& arguments) {
 
 // Log lines go to stdout; messages and failures to stderr, a failure also setting `failed`.
 ExtractionSink printingSink(CliStreams streams, bool& failed) {
-    return {[out = &streams.out](const std::string& line) { *out << line << '\n'; },
-            [err = &streams.err](const std::string& text) { *err << text << '\n'; },
+    return {[out = &streams.out](const std::string& line) { printLine(*out, line); },
+            [err = &streams.err](const std::string& text) { printLine(*err, text); },
             [err = &streams.err, &failed](const std::string& line) {
-                *err << line << '\n';
+                printLine(*err, line);
                 failed = true;
             }};
 }

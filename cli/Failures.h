@@ -2,6 +2,7 @@
 
 #include "assets/AssetsErrors.h"
 #include "cli/CliCommand.h"
+#include "cli/PrintLine.h"
 
 #include <exception>
 #include <ostream>
@@ -48,7 +49,7 @@ template <typename Read> auto readingArguments(Read read) -> decltype(read()) {
 
 // Prints the failure's message on `err`; returns its exit status.
 inline ExitStatus reportFailure(std::ostream& err, const std::exception& failure) {
-    err << failure.what() << '\n';
+    printLine(err, failure.what());
     return exitStatusOf(failure);
 }
 

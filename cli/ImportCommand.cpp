@@ -8,6 +8,7 @@
 #include "cli/EntryLists.h"
 #include "cli/Failures.h"
 #include "cli/OpenedAssets.h"
+#include "cli/PrintLine.h"
 #include "import/ContainerImport.h"
 #include "import/ContainerParts.h"
 #include "import/DdsRows.h"
@@ -169,7 +170,7 @@ bool runDdsStep(ImportSession& session, const ImportStep& step, const ImportArgu
             shown = movedRow(shown, cells);
         }
     if (!report.showDone()) {
-        streams.err << report.cellError << '\n';
+        printLine(streams.err, report.cellError);
         return false;
     }
     bool allDone = true;
@@ -177,9 +178,9 @@ bool runDdsStep(ImportSession& session, const ImportStep& step, const ImportArgu
         if (row.message.empty())
             continue;
         allDone = false;
-        streams.err << row.message << '\n';
+        printLine(streams.err, row.message);
         if (!row.detail.empty())
-            streams.err << row.detail << '\n';
+            printLine(streams.err, row.detail);
     }
     streams.out << ddsImportDoneMessage << '\n';
     return allDone;
@@ -194,10 +195,10 @@ bool runContainerRawStep(ImportSession& session, const ImportStep& step,
         session.opened.image, session.opened.listing, rowOfEntry(session.rows, entry),
         session.folder, args.raw, session.disk, {step.namedFiles, listed, nameFileRemedy});
     if (!outcome.import.succeeded) {
-        streams.err << outcome.import.logLine << '\n';
+        printLine(streams.err, outcome.import.logLine);
         return false;
     }
-    streams.out << outcome.import.message << '\n';
+    printLine(streams.out, outcome.import.message);
     session.rows[static_cast<std::size_t>(entry) - 1] = *outcome.import.refreshedRow;
     for (const auto& [number, cells] : outcome.movedRows) {
         RowCells& shown = session.rows[static_cast<std::size_t>(number) - 1];
@@ -217,12 +218,12 @@ bool runRawStep(ImportSession& session, const ImportStep& step, const ImportArgu
         rowOfEntry(session.rows, entry), session.folder, args.raw, session.disk,
         {step.namedFiles, listed, nameFileRemedy});
     if (!outcome.succeeded) {
-        streams.err << outcome.logLine << '\n';
+        printLine(streams.err, outcome.logLine);
         return false;
     }
     if (!outcome.fileSizeText.empty())
         streams.out << outcome.fileSizeText << '\n';
-    streams.out << outcome.message << '\n';
+    printLine(streams.out, outcome.message);
     session.rows[static_cast<std::size_t>(entry) - 1] = *outcome.refreshedRow;
     return true;
 }

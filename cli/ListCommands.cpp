@@ -5,6 +5,7 @@
 #include "cli/Failures.h"
 #include "cli/InputFiles.h"
 #include "cli/OpenedAssets.h"
+#include "cli/PrintLine.h"
 #include "cli/Progress.h"
 #include "cli/RowFormats.h"
 
@@ -81,10 +82,10 @@ int runInfo(std::span<const std::string_view> args, CliStreams streams) {
                     streams.out << '\n';
                 first = false;
                 for (const std::string& text : listingInfoTexts(opened.listing))
-                    streams.out << text << '\n';
+                    printLine(streams.out, text);
                 if (opened.listing.opened)
                     for (const std::string& line : listingLogLines(opened.listing, opened.path))
-                        streams.out << line << '\n';
+                        printLine(streams.out, line);
                 return !opened.damaged;
             });
         });

@@ -4,6 +4,7 @@
 #include "assets/CellParsers.h"
 #include "assets/ForEachObjectRow.h"
 #include "assets/ModelRows.h"
+#include "cli/PrintLine.h"
 
 namespace tarnwick::cli {
 
@@ -15,7 +16,7 @@ OpenedAssets openAssets(FileSystem& disk, const std::string& path, std::ostream&
     opened.table = leadingTable(opened.listing);
     const std::vector<std::string> problems = listingProblems(opened.listing);
     for (const std::string& problem : problems)
-        err << problemLogLine(path, problem) << '\n';
+        printLine(err, problemLogLine(path, problem));
     opened.damaged = !problems.empty() || !opened.listing.opened;
     opened.versionCaption = fileInfoTexts(opened.table)[2];
     opened.assetsBaseName = assetsBaseNameOf(path);
@@ -27,8 +28,8 @@ void forEachListedRow(OpenedAssets& opened, std::ostream& err,
     forEachObjectRow(opened.image, opened.listing, opened.assetsBaseName,
                      [&](int32_t i, const ObjectRow& row) {
                          if (!row.problem.empty()) {
-                             err << entryErrorLogLine(i) << '\n'
-                                 << problemLogLine(opened.path, row.problem) << '\n';
+                             err << entryErrorLogLine(i) << '\n';
+                             printLine(err, problemLogLine(opened.path, row.problem));
                              opened.damaged = true;
                          }
                          each(row.cells, innerFileOfRow(opened.listing, i));

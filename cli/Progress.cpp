@@ -1,5 +1,7 @@
 #include "cli/Progress.h"
 
+#include "assets/PrintableText.h"
+
 #include <unistd.h>
 
 namespace tarnwick::cli {
@@ -15,7 +17,7 @@ Progress::~Progress() {
 void Progress::step(std::string_view name) {
     ++done_;
     if (shown_)
-        err_ << "\r\033[K[" << done_ << '/' << total_ << "] " << name << std::flush;
+        err_ << "\r\033[K[" << done_ << '/' << total_ << "] " << printableText(name) << std::flush;
 }
 
 } // namespace tarnwick::cli

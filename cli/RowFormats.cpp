@@ -1,5 +1,7 @@
 #include "cli/RowFormats.h"
 
+#include "assets/PrintableText.h"
+
 #include <cstdio>
 
 namespace tarnwick::cli {
@@ -86,21 +88,23 @@ void RowWriter::beginFile(std::string_view path) {
 void RowWriter::row(const RowCells& cells, std::string_view innerFile) {
     switch (format_) {
     case ListFormat::Tabs:
-        if (severalFiles_)
-            pending_.append(path_).push_back('\t');
+        if (severalFiles_) {
+            appendPrintable(pending_, path_);
+            pending_.push_back('\t');
+        }
         for (int column = 0; column < shownColumns; ++column) {
             if (column)
                 pending_.push_back('\t');
-            pending_.append(cells.cell(column));
+            appendPrintable(pending_, cells.cell(column));
         }
         pending_.push_back('\n');
         if (pending_.size() >= writtenBlock)
             flush();
         return;
     case ListFormat::Csv:
-        out_ << csvField(path_);
+        out_ << csvField(printableText(path_));
         for (int column = 0; column < shownColumns; ++column)
-            out_ << ',' << csvField(cells.cell(column));
+            out_ << ',' << csvField(printableText(cells.cell(column)));
         out_ << '\n';
         return;
     case ListFormat::Json:

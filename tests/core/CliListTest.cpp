@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 
 using namespace tarnwick::fixtures;
@@ -138,6 +139,48 @@ TEST_F(CliTest, SeveralFilesAndAFolderInCsvAndJson) {
     EXPECT_NE(result.out.find("data.assets -> FILES=1\n\nFile Size: "), std::string::npos)
         << result.out;
     EXPECT_NE(result.out.find("level0 -> FILES=1\n"), std::string::npos);
+}
+
+// Names with a newline, a tab, a terminal escape and DEL: each row stays one line of seven cells,
+// nothing reaches the terminal raw, and the extracted files keep the names apart.
+TEST_F(CliTest, ControlCharactersAreWrittenOutInCellsLogLinesAndFileNames) {
+    const BuiltAssets built = AssetsBuilder(15, "5.0.2f1")
+                                  .add(49, textAsset("ctl\n\x01\x1B[31mred\t\x7F", "some text\n"))
+                                  .add(49, textAsset("ctl\t\x01\x1B[31mred\n\x7F", "more text"))
+                                  .build();
+    const std::string path = write("level0.assets", built.bytes);
+    const auto hasRawControl = [](const std::string& text) {
+        return std::any_of(text.begin(), text.end(), [](char c) {
+            return (static_cast<uint8_t>(c) < 0x20 && c != '\t' && c != '\n') || c == '\x7F';
+        });
+    };
+
+    CliRun result = run("list " + path);
+    EXPECT_EQ(result.status, 0) << result.err;
+    EXPECT_FALSE(hasRawControl(result.out)) << result.out;
+    EXPECT_EQ(std::count(result.out.begin(), result.out.end(), '\n'), 3) << result.out;
+    EXPECT_EQ(std::count(result.out.begin(), result.out.end(), '\t'), 3 * 6) << result.out;
+    EXPECT_NE(result.out.find("\tlevel0/ctl%0A%01%1B[31mred%09%7F."), std::string::npos)
+        << result.out;
+
+    result = run("extract " + path + " --out " + (folder_ / "app").string());
+    EXPECT_EQ(result.status, 0) << result.err;
+    EXPECT_FALSE(hasRawControl(result.out)) << result.out;
+    std::vector<std::string> written;
+    for (const auto& entry : std::filesystem::directory_iterator(folder_ / "app/level0"))
+        written.push_back(entry.path().filename().string());
+    std::sort(written.begin(), written.end());
+    ASSERT_EQ(written.size(), 2u);
+    EXPECT_TRUE(written[0].starts_with("ctl%09%01%1B[31mred%0A%7F.")) << written[0];
+    EXPECT_TRUE(written[1].starts_with("ctl%0A%01%1B[31mred%09%7F.")) << written[1];
+
+    write("odd\x1B[2J\n.assets", std::vector<uint8_t>(4096, 0));
+    result = run("list '" + (folder_ / "odd\x1B[2J\n.assets").string() + "'");
+    EXPECT_EQ(result.status, 1);
+    EXPECT_NE(result.err.find("odd\\x1B[2J\\n.assets: not a Unity serialized file"),
+              std::string::npos)
+        << result.err;
+    EXPECT_FALSE(hasRawControl(result.err)) << result.err;
 }
 
 } // namespace

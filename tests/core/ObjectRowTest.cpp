@@ -119,6 +119,26 @@ TEST(ObjectRow, DisplayNameKeepsUtf8AndMarksBadBytes) {
     EXPECT_EQ(displayName("\xED\xA0\x80"), "%ED%A0%80"); // surrogate
 }
 
+// Control characters would split a row, colour the terminal or make odd file names; names that
+// differ only there keep apart.
+TEST(ObjectRow, DisplayNameMarksControlCharacters) {
+    const std::pair<std::string_view, std::string_view> cases[] = {
+        {"ctl\n\x01\x1B[31mred\t\x7F", "ctl%0A%01%1B[31mred%09%7F"},
+        {"a\nb", "a%0Ab"},
+        {"a\tb", "a%09b"},
+        {"a\rb", "a%0Db"},
+        {"csi\xC2\x9B", "csi%C2%9B"},             // U+009B, a C1 control
+        {"\xC2\xA0\xC3\xA9", "\xC2\xA0\xC3\xA9"}, // U+00A0 and U+00E9 stay
+        {"tilde~ ok", "tilde~ ok"},
+    };
+    for (const auto& [raw, shown] : cases)
+        EXPECT_EQ(displayName(raw), shown) << shown;
+    const BuiltAssets built = AssetsBuilder(9).add(49, textAsset("a\tb", "x")).build();
+    const ObjectRow row =
+        buildObjectRow(built.bytes, decodeEntry(built.bytes, locateTable(built.bytes), 1), "f");
+    EXPECT_TRUE(row.cells.cell(colFilename).starts_with("f/a%09b.")) << row.cells.cell(colFilename);
+}
+
 TEST(ObjectRow, BaseNameAndFileInfo) {
     EXPECT_EQ(assetsBaseNameOf("/games/x/sharedassets0.assets"), "sharedassets0");
     EXPECT_EQ(assetsBaseNameOf("mainData"), "mainData");
