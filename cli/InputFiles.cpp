@@ -40,6 +40,20 @@ bool isInputInFolder(const std::filesystem::directory_entry& entry) {
                                        startsWithContainerSignature(entry.path()));
 }
 
+// The input files directly in the folder; FileIoError when the folder cannot be read, which would
+// otherwise look like a folder without asset files.
+std::vector<std::string> inputsInFolder(const std::filesystem::path& folder) {
+    std::error_code error;
+    std::vector<std::string> inputs;
+    for (std::filesystem::directory_iterator entry(folder, error), end; !error && entry != end;
+         entry.increment(error))
+        if (isInputInFolder(*entry))
+            inputs.push_back(entry->path().string());
+    if (error)
+        throw FileIoError("Cannot read folder \"" + folder.string() + "\": " + error.message());
+    return inputs;
+}
+
 } // namespace
 
 std::vector<std::string> expandInputFiles(std::span<const std::string_view> names) {
@@ -54,10 +68,7 @@ std::vector<std::string> expandInputFiles(std::span<const std::string_view> name
             files.push_back(path.string());
             continue;
         }
-        std::vector<std::string> inFolder;
-        for (const fs::directory_entry& entry : fs::directory_iterator(path, error))
-            if (isInputInFolder(entry))
-                inFolder.push_back(entry.path().string());
+        std::vector<std::string> inFolder = inputsInFolder(path);
         std::sort(inFolder.begin(), inFolder.end());
         files.insert(files.end(), inFolder.begin(), inFolder.end());
     }

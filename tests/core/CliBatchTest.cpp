@@ -7,11 +7,15 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <unistd.h>
+
 using namespace tarnwick;
 using namespace tarnwick::fixtures;
 using tarnwick::testing::CliRun;
 using tarnwick::testing::readText;
 using tarnwick::testing::runCli;
+using tarnwick::testing::runCliBehind;
 using tarnwick::testing::TempFolder;
 using tarnwick::testing::writeAll;
 
@@ -104,6 +108,36 @@ TEST_F(CliBatch, ABadManifestWritesNothing) {
     EXPECT_EQ(result.status, 1);
     EXPECT_NE(result.err.find("missing.tsv"), std::string::npos) << result.err;
     EXPECT_FALSE(std::filesystem::exists(saved));
+}
+
+// A folder the user may not list is a failure, not a folder without asset files. The command runs
+// as an unprivileged user, for whom the folder's permissions hold (they do not hold for root).
+TEST_F(CliBatch, AFolderThatCannotBeReadIsAFailure) {
+    namespace fs = std::filesystem;
+    const fs::path locked = game_ / "locked";
+    fs::create_directory(locked);
+    fs::copy_file(game_ / "level0", locked / "level0");
+    fs::permissions(game_.path(),
+                    fs::perms::owner_all | fs::perms::group_exec | fs::perms::others_exec);
+    fs::permissions(locked, fs::perms::owner_all | fs::perms::group_exec | fs::perms::others_exec);
+    fs::permissions(locked / "level0", fs::perms::all);
+    const std::string unprivileged =
+        ::geteuid() == 0 ? "setpriv --reuid=65534 --regid=65534 --clear-groups " : "";
+    for (const std::string& command :
+         {std::string("list "), std::string("info "), "extract" + app() + " "}) {
+        const CliRun result =
+            runCliBehind(unprivileged, command + locked.string(), scratch_.path());
+        EXPECT_EQ(result.status, 1) << command << result.err;
+        EXPECT_NE(result.err.find("Cannot read folder \"" + locked.string() + "\": "),
+                  std::string::npos)
+            << command << result.err;
+        EXPECT_EQ(result.out, "") << command;
+    }
+    fs::permissions(locked, fs::perms::owner_all | fs::perms::group_read | fs::perms::others_read,
+                    fs::perm_options::add);
+    const CliRun listed = runCliBehind(unprivileged, "list " + locked.string(), scratch_.path());
+    EXPECT_EQ(listed.status, 0) << listed.err;
+    EXPECT_NE(listed.out.find("level0/Intro.lang"), std::string::npos) << listed.out;
 }
 
 } // namespace
