@@ -67,6 +67,10 @@ class TreeWalker {
             return;
         }
         const std::size_t size = leafSize_[node];
+        // A tree that is its root alone describes a class without fields (the managers of older
+        // engines, stored as empty objects): it reads nothing.
+        if (size == 0 && node == 0)
+            return;
         if (size == 0)
             damaged(reader_.position(), "the leaf '" + nodes_[node].name + "' has the type '" +
                                             nodes_[node].type + "' of unknown size");

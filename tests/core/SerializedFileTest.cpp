@@ -350,6 +350,41 @@ TEST(ModelDamage, TreesOfTheWrongShapeAreRefused) {
     }
 }
 
+// The managers of a Unity 4 web player are empty objects whose trees are their root alone; a
+// field of a type of unknown size inside a class is still damage.
+TEST(TypeTrees, AClassWithoutFieldsIsAnEmptyObject) {
+    SerializedBuilder builder(9, "4.0.0f7");
+    builder.withTypeTrees();
+    const int32_t manager = builder.type(6, typeTreeOf("GlobalGameManager:Base\n"));
+    const int32_t text = builder.type(49, typeTreeOf(textAssetTree));
+    builder.object(manager, {}, 1);
+    builder.object(text,
+                   objectBytesOf(typeTreeOf(textAssetTree),
+                                 {{"m_Name", std::string("n")}, {"m_Script", std::string("x")}}),
+                   2);
+    builder.object(manager, {}, 3);
+    const std::vector<uint8_t> image = builder.build();
+    const TableLocation table = locateObjects(image);
+    ASSERT_TRUE(table.model);
+    EXPECT_TRUE(table.problems.empty());
+    for (int32_t entry = 1; entry <= 3; ++entry) {
+        const ObjectRow row = buildListedRow(image, table, entry, "web");
+        EXPECT_EQ(row.problem, "") << entry;
+        if (entry != 2)
+            EXPECT_EQ(row.cells.cell(colType), "6 (GlobalGameManager)") << entry;
+    }
+
+    const TypeTree inner = typeTreeOf("Thing:Base\n Mystery:odd\n");
+    const std::vector<uint8_t> bytes = {1, 2, 3, 4};
+    try {
+        ObjectFields::read(inner, bytes, false);
+        ADD_FAILURE() << "a field of unknown size was read";
+    } catch (const DamagedFileError& error) {
+        EXPECT_NE(std::string(error.what()).find("'Mystery' of unknown size"), std::string::npos)
+            << error.what();
+    }
+}
+
 // Only a TypelessData leaf starts with its length; one with children of its own is walked by them,
 // so its content never starts past its end.
 TEST(TypeTrees, ATypelessDataWithChildrenIsPlacedByThem) {
