@@ -21,6 +21,8 @@ std::optional<std::string>* valueSlot(ExportArguments& parsed, std::string_view 
         return &parsed.classId;
     if (option == "--match")
         return &parsed.match;
+    if (option == "--manifest-out")
+        return &parsed.manifestOut;
     return nullptr;
 }
 

@@ -17,6 +17,7 @@ struct ExportArguments {
     std::optional<std::string> row;
     std::optional<std::string> classId;
     std::optional<std::string> match;
+    std::optional<std::string> manifestOut;
     bool noConvert = false;
     bool legacy = false;
     bool noFontFix = false;

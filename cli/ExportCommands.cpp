@@ -3,11 +3,15 @@
 #include "assets/AssetsErrors.h"
 #include "assets/BundleCompanions.h"
 #include "assets/CellParsers.h"
+#include "assets/ClassIds.h"
+#include "assets/ExtractedFiles.h"
 #include "assets/FileSystem.h"
 #include "assets/ObjectRow.h"
+#include "assets/OutputPaths.h"
 #include "cli/EntryLists.h"
 #include "cli/ExportArguments.h"
 #include "cli/Failures.h"
+#include "cli/ImportManifest.h"
 #include "cli/InputFiles.h"
 #include "cli/OpenedAssets.h"
 #include "cli/PrintLine.h"
@@ -20,6 +24,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <fnmatch.h>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -106,10 +111,21 @@ std::vector<RowTexts> pickRows(const std::vector<RowCells>& rows, const RowChoic
     return picked;
 }
 
-// Extracts the chosen rows of one file; true unless the file showed damage or an object could not
-// be written or converted whole.
+// The manifest line's kind of an extracted row: a texture written with its DDS file is imported
+// from the DDS, every other row from the file written.
+std::string_view importKindOf(const RowTexts& row, const ExtractionContext& context,
+                              const std::string& written) {
+    if (rowFieldsOf(row).classId() != ClassId::texture2D || !context.options.convertTexToDds)
+        return manifestRawKind;
+    const ExtractionTarget& target = context.target;
+    return target.fileSystem.exists(outputPath(target.folder, written + ".dds")) ? manifestDdsKind
+                                                                                 : manifestRawKind;
+}
+
+// Extracts the chosen rows of one file, adding each row written to `manifest` when there is one;
+// true unless the file showed damage or an object could not be written or converted whole.
 bool extractFile(const std::string& path, const ExportArguments& arguments, const RowChoice& choice,
-                 CliStreams streams) {
+                 CliStreams streams, ManifestWriter* manifest) {
     RealFileSystem disk;
     OpenedAssets opened = openAssets(disk, path, streams.err);
     const std::vector<RowCells> rows = allRows(opened, streams.err);
@@ -133,8 +149,13 @@ bool extractFile(const std::string& path, const ExportArguments& arguments, cons
         &companions};
     const auto extractEach = [&](const std::vector<RowTexts>& chosen, auto extract) {
         for (const RowTexts& row : chosen) {
-            const RowExtraction each = rowExtraction(context, opened.listing, row, &companions);
+            RowExtraction each = rowExtraction(context, opened.listing, row, &companions);
+            ExtractedFiles written;
+            each.context.target.extracted = &written;
             extract(each.context, std::span(&each.row, 1));
+            const std::optional<std::string> file = written.find(each.row.number, row.filename);
+            if (manifest && file)
+                manifest->add(row.number, importKindOf(row, context, *file), *file);
         }
     };
     if (choice.picksSome()) {
@@ -159,11 +180,18 @@ RowChoice rowChoiceOf(const ExportArguments& arguments) {
     return choice;
 }
 
+void writeManifest(const std::string& path, const ManifestWriter& manifest) {
+    const std::string& text = manifest.text();
+    RealFileSystem().writeFile(
+        path, std::span(reinterpret_cast<const uint8_t*>(text.data()), text.size()));
+}
+
 } // namespace
 
 int runExtract(std::span<const std::string_view> args, CliStreams streams) {
-    static constexpr std::string_view allowed[] = {
-        "--out", "--rows", "--class", "--match", "--no-convert", "--legacy", "--no-font-fix"};
+    static constexpr std::string_view allowed[] = {"--out",         "--rows",        "--class",
+                                                   "--match",       "--no-convert",  "--legacy",
+                                                   "--no-font-fix", "--manifest-out"};
     return runCommand(
         args, streams, extractCommand, allowed, SIZE_MAX, [&](const ExportArguments& arguments) {
             const RowChoice choice = readingArguments([&] { return rowChoiceOf(arguments); });
@@ -172,12 +200,19 @@ int runExtract(std::span<const std::string_view> args, CliStreams streams) {
             const std::vector<std::string> files = expandInputFiles(names);
             if (choice.entries && files.size() != 1)
                 return usage(streams, extractCommand, "--rows takes entries of one file");
+            if (arguments.manifestOut && files.size() != 1)
+                return usage(streams, extractCommand, "--manifest-out takes the rows of one file");
+            ManifestWriter manifest;
             bool sound = true;
             Progress progress(streams.err, files.size());
             for (const std::string& path : files) {
                 progress.step(path);
-                sound = extractFile(path, arguments, choice, streams) && sound;
+                sound = extractFile(path, arguments, choice, streams,
+                                    arguments.manifestOut ? &manifest : nullptr) &&
+                        sound;
             }
+            if (arguments.manifestOut)
+                writeManifest(*arguments.manifestOut, manifest);
             return done(streams, !sound);
         });
 }
@@ -254,7 +289,7 @@ int runFileList(std::span<const std::string_view> args, CliStreams streams) {
 const CliCommand extractCommand{
     "extract", "extract objects as \"Extract All\" or \"Extract This Files\" do",
     "tarnwick-cli extract FILE|FOLDER... [--out DIR] [--rows N,M-K] [--class N] [--match GLOB]\n"
-    "                     [--no-convert] [--legacy] [--no-font-fix]\n"
+    "                     [--no-convert] [--legacy] [--no-font-fix] [--manifest-out M.tsv]\n"
     "  Writes every object of each FILE (a folder stands for the asset files in it), or the\n"
     "  objects picked by --rows (entry numbers of one file, in that order), --class (class id)\n"
     "  and --match (a shell pattern on the FILENAME text, e.g. '*.txt'), to DIR/NAME/..., NAME\n"
@@ -265,6 +300,12 @@ const CliCommand extractCommand{
     "  needs named for entries that share a FILENAME. Textures are also written as DDS/PVR\n"
     "  (--no-convert: not; --legacy: with the old converter), fonts as TrueType and a field\n"
     "  dump (--no-font-fix: not).\n"
+    "  --manifest-out M.tsv (one FILE) also writes which file each extracted row went to, as\n"
+    "  an import manifest: entry number, \"dds\" for a texture written with its .dds file or\n"
+    "  \"raw\", and the path written, relative to DIR. Edit the files, then\n"
+    "  'tarnwick-cli import FILE --out DIR --manifest M.tsv --save OUT' puts them back, each\n"
+    "  row from its own file, numbered copies included (delete the lines of rows left as\n"
+    "  they were).\n"
     "  Files of Unity 5.5 on (formats 16 to 22) are written from their objects' fields: a\n"
     "  texture's pixels and a clip's sound bank come from the .resS/.resource file beside FILE,\n"
     "  a TextAsset is written as its text, a font's data as .ttf/.otf where the file keeps it;\n"

@@ -7,6 +7,7 @@
 #include "assets/ObjectRow.h"
 #include "cli/EntryLists.h"
 #include "cli/Failures.h"
+#include "cli/ImportManifest.h"
 #include "cli/OpenedAssets.h"
 #include "cli/PrintLine.h"
 #include "import/ContainerImport.h"
@@ -98,13 +99,13 @@ void takeManifest(const std::string& path, std::vector<ImportStep>& steps) {
         fields >> entry >> kind;
         if (entry.empty() || entry.front() == '#')
             continue;
-        if (kind != "dds" && kind != "raw")
+        if (kind != manifestDdsKind && kind != manifestRawKind)
             throw CellTextError(path + ", line " + std::to_string(number) +
                                 ": expected an entry number, \"dds\" or \"raw\", and "
                                 "optionally the file to import");
         std::string rest;
         std::getline(fields, rest);
-        addManifestImport(steps, parseCellInteger(entry), kind == "dds", trimmed(rest));
+        addManifestImport(steps, parseCellInteger(entry), kind == manifestDdsKind, trimmed(rest));
     }
 }
 
@@ -301,7 +302,8 @@ const CliCommand importCommand{
     "                        \"raw\", and optionally the file to read, relative to DIR (the rest\n"
     "                        of the line, e.g. NAME/Logo.tex_2; for \"dds\" the raw texture file,\n"
     "                        its .dds beside it); blank lines and lines starting with # are\n"
-    "                        skipped\n"
+    "                        skipped; 'extract --manifest-out M.tsv' writes one for the\n"
+    "                        rows it extracts\n"
     "    --manual-reverse    \"Manual DDS reverse\" checked, with \"On\" or \"Off\"\n"
     "    --no-fix-import     \"Fix Import (test)\" unchecked\n"
     "    --compression KIND  block compression of a saved bundle: lz4hc (default), lzma or none\n"
