@@ -7,7 +7,9 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <filesystem>
+#include <sstream>
 #include <unistd.h>
 
 using namespace tarnwick;
@@ -93,6 +95,65 @@ TEST_F(CliBatch, ImportRunsEveryLineOfAManifestThenSaves) {
     EXPECT_EQ(windowOf(1), "GAME two, longer now");
     EXPECT_EQ(windowOf(2), "PLAIN");
     EXPECT_NE(windowOf(3).find(std::string(16, '\x7E')), std::string::npos);
+}
+
+// The manifest an extraction writes names each row's own file, numbered copies included, and the
+// import reads it as it stands.
+TEST_F(CliBatch, ExtractWritesTheManifestThatImportReads) {
+    const TextureSpec spec{2, 2, 5, 0, std::vector<uint8_t>(16, 0x21), 56};
+    writeAll(game_ / "level2", AssetsBuilder(15, "5.0.2f1")
+                                   .add(49, textAsset("Dialog", "first"))
+                                   .add(49, textAsset("Dialog", "second"))
+                                   .add(28, texture("Logo", spec))
+                                   .build()
+                                   .bytes);
+    const std::string level = (game_ / "level2").string();
+    const std::string manifest = (scratch_ / "level2.tsv").string();
+    CliRun result = run("extract " + level + app() + " --manifest-out " + manifest);
+    ASSERT_EQ(result.status, 0) << result.err;
+
+    std::vector<std::array<std::string, 3>> lines;
+    std::istringstream text(readText(manifest));
+    for (std::string line; std::getline(text, line);) {
+        if (line.starts_with('#'))
+            continue;
+        std::istringstream fields(line);
+        std::array<std::string, 3> cells;
+        for (std::string& cell : cells)
+            std::getline(fields, cell, '\t');
+        lines.push_back(cells);
+    }
+    ASSERT_EQ(lines.size(), 3u) << readText(manifest);
+    EXPECT_EQ(lines[0][0] + lines[0][1], "1raw");
+    EXPECT_EQ(lines[1][0] + lines[1][1], "2raw");
+    EXPECT_EQ(lines[1][2], lines[0][2] + "_2");
+    EXPECT_EQ(lines[2], (std::array<std::string, 3>{"3", "dds", "level2/Logo.tex"}));
+    EXPECT_NE(result.out.find(" ->" + lines[1][2] + "\n"), std::string::npos) << result.out;
+
+    writeAll(app_ / lines[1][2], bytesOf("second, translated"));
+    std::vector<uint8_t> dds = tarnwick::testing::readAll(app_ / "level2/Logo.tex.dds");
+    std::fill(dds.begin() + 128, dds.end(), 0x7E);
+    writeAll(app_ / "level2/Logo.tex.dds", dds);
+    const std::string saved = (scratch_ / "out.assets").string();
+    result = run("import " + level + app() + " --manifest " + manifest + " --save " + saved);
+    ASSERT_EQ(result.status, 0) << result.err;
+
+    const std::vector<uint8_t> image = tarnwick::testing::readAll(saved);
+    const TableLocation table = locateTable(image);
+    ASSERT_EQ(table.readableCount, 3);
+    const auto windowOf = [&](int32_t entry) {
+        const ObjectRow row = buildObjectRow(image, decodeEntry(image, table, entry), "level2");
+        const auto offset =
+            static_cast<std::size_t>(std::stoi(std::string(row.cells.cell(colOffset))));
+        const auto size = static_cast<std::size_t>(std::stoi(std::string(row.cells.cell(colSize))));
+        return std::string(image.begin() + offset, image.begin() + offset + size);
+    };
+    EXPECT_EQ(windowOf(1), "first");
+    EXPECT_EQ(windowOf(2), "second, translated");
+    EXPECT_NE(windowOf(3).find(std::string(16, '\x7E')), std::string::npos);
+
+    result = run("extract " + game_.path().string() + app() + " --manifest-out " + manifest);
+    EXPECT_EQ(result.status, 2);
 }
 
 TEST_F(CliBatch, ABadManifestWritesNothing) {
