@@ -1,5 +1,6 @@
 #include "ExportTestSupport.h"
 #include "fixtures/AssetsBuilder.h"
+#include "fixtures/SerializedBuilder.h"
 
 #include <gtest/gtest.h>
 
@@ -181,6 +182,18 @@ TEST_F(CliTest, ControlCharactersAreWrittenOutInCellsLogLinesAndFileNames) {
               std::string::npos)
         << result.err;
     EXPECT_FALSE(hasRawControl(result.err)) << result.err;
+}
+
+// A Unity 4 web player's managers are empty objects whose trees have no fields: listed, no error.
+TEST_F(CliTest, EmptyManagersOfAWebPlayerListWithoutErrors) {
+    SerializedBuilder builder(9, "4.0.0f7");
+    builder.withTypeTrees();
+    const int32_t manager = builder.type(6, typeTreeOf("GlobalGameManager:Base\n"));
+    builder.object(manager, {}, 1).object(manager, {}, 2);
+    const CliRun result = run("list " + write("mainData", builder.build()));
+    EXPECT_EQ(result.status, 0) << result.err;
+    EXPECT_EQ(result.err, "");
+    EXPECT_NE(result.out.find("\n2\tmainData/mainData_2.6\t"), std::string::npos) << result.out;
 }
 
 } // namespace
