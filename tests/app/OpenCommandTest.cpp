@@ -244,6 +244,18 @@ class OpenCommandTest : public QObject {
         QCOMPARE(window.cell(1, 1), QString("n/Bad%FFName.mat"));
     }
 
+    // Control characters in an object's name and in the file's name: the list marks them, the log
+    // writes them out, so neither splits a line nor reaches a terminal raw.
+    void controlCharactersInNames() {
+        WindowUnderTest window;
+        const std::string name = "ctl\n\x1B[31mred\t\x7F";
+        window.open(window.write(
+            "odd\x1B[2J.assets",
+            AssetsBuilder(9).add(21, namedObject(name, std::vector<uint8_t>(4, 0))).build().bytes));
+        QCOMPARE(window.cell(1, 1), QString("odd\x1B[2J/ctl%0A%1B[31mred%09%7F.mat"));
+        QCOMPARE(window.log()[0], QString("odd\\x1B[2J.assets -> FILES=1"));
+    }
+
     void unreadableFile() {
         WindowUnderTest window;
         TForm1& form = window.form;
