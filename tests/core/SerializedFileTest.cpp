@@ -370,8 +370,9 @@ TEST(TypeTrees, AClassWithoutFieldsIsAnEmptyObject) {
     for (int32_t entry = 1; entry <= 3; ++entry) {
         const ObjectRow row = buildListedRow(image, table, entry, "web");
         EXPECT_EQ(row.problem, "") << entry;
-        if (entry != 2)
+        if (entry != 2) {
             EXPECT_EQ(row.cells.cell(colType), "6 (GlobalGameManager)") << entry;
+        }
     }
 
     const TypeTree inner = typeTreeOf("Thing:Base\n Mystery:odd\n");
