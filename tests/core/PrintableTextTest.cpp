@@ -11,7 +11,9 @@ TEST(PrintableText, WritesOutControlCharactersOnly) {
         {"line\nbreak", "line\\nbreak"},
         {"tab\there\r", "tab\\there\\r"},
         {"\x1B[31mred\x1B[0m", "\\x1B[31mred\\x1B[0m"},
-        {"nul\x00end"sv, "nul\\x00end"},
+        {"nul\x00"
+         "end"sv,
+         "nul\\x00end"},
         {"del\x7F", "del\\x7F"},
         {"csi\xC2\x9B"
          "2J",
