@@ -1,6 +1,7 @@
 #include "assets/ContainerListing.h"
 
 #include "assets/ModelRows.h"
+#include "assets/ObjectRow.h"
 #include "assets/containers/ContainerDetect.h"
 #include "assets/containers/ContainerReader.h"
 #include "assets/containers/ContainerTypes.h"
@@ -189,8 +190,9 @@ void addShifted(RowCells& cells, std::string_view text, std::size_t shift) {
     cells.endCell();
 }
 
+// An inner file's name as the folder level of its rows' FILENAME, marked as object names are.
 std::string folderName(std::string_view name) {
-    std::string folder(name);
+    std::string folder = displayName(name);
     std::replace(folder.begin(), folder.end(), ':', '_');
     return folder;
 }

@@ -215,6 +215,18 @@ TEST(ContainerListing, NodesListedOutOfDataOrderAreLaidOutInListOrder) {
     }
 }
 
+// An inner file's name is a folder level of its rows' FILENAME: its control characters are marked
+// as an object name's are, so extraction never writes them into a folder name.
+TEST(ContainerListing, InnerFileNamesAreMarkedLikeObjectNames) {
+    std::vector<uint8_t> image =
+        buildUnityFs({{"CAB\n\x1B[31m:x", smallSerializedFile("text"), 4}}, {});
+    const ListedImage listing = openListing(image);
+    ASSERT_GE(listing.rowCount, 1);
+    const ObjectRow row = buildImageRow(image, listing, 1, "g");
+    EXPECT_TRUE(row.cells.cell(colFilename).starts_with("g/CAB%0A%1B[31m_x/"))
+        << row.cells.cell(colFilename);
+}
+
 // `levels` bundles around the bundle of innerFiles(), each holding the next as its one node.
 std::vector<uint8_t> wrappedBundle(int levels) {
     std::vector<uint8_t> bytes = unityFs({.blocks = Compression::Lz4});
