@@ -30,6 +30,7 @@ TableLocation tableOf(std::shared_ptr<const SerializedFile> file) {
     table.header.formatVersion = header.formatVersion;
     table.header.dataOffset = cellNumber(header.dataOffset);
     table.header.versionString = file->unityVersionText;
+    table.header.targetPlatform = file->targetPlatform;
     table.layout = TableLayout::TypeList;
     table.objectCount = static_cast<int32_t>(file->objects.size());
     table.readableCount = table.objectCount;
@@ -192,11 +193,8 @@ TableLocation locateObjects(std::span<const uint8_t> image) {
         if (format < 16 && !readSerializedTypes(image).hasTypeTrees())
             return located;
         auto file = std::make_shared<SerializedFile>(readSerializedFile(image));
-        if (readThroughModel(*file)) {
-            TableLocation table = tableOf(std::move(file));
-            table.header.targetPlatform = located.header.targetPlatform;
-            return table;
-        }
+        if (readThroughModel(*file))
+            return tableOf(std::move(file));
     } catch (const DamagedFileError& error) {
         if (format < 16)
             return located;

@@ -8,7 +8,6 @@
 #include "import/ModelObjectEdit.h"
 
 #include <algorithm>
-#include <array>
 #include <optional>
 #include <string>
 
@@ -65,33 +64,19 @@ bool samePixelFormat(std::span<const uint8_t> file, std::span<const uint8_t> our
            (ours.size() < dds::dx10HeaderSize || same(dds::headerSize, dds::headerSize + 4));
 }
 
-// Block width, height and bytes of a format the converter writes; none for one whose blocks it
-// does not know (PVRTC).
-std::optional<std::array<int, 3>> blocksOf(int32_t format) {
-    if (const UnityImageFormat* image = findUnityImageFormat(format))
-        return std::array{image->blockWidth, image->blockHeight, image->blockBytes};
-    const TextureFormat* legacy = findUnityLegacyDdsFormat(format);
-    if (!legacy || legacy->fileKind != TextureFileKind::Dds)
-        return std::nullopt;
-    if (legacy->fourCC == 0x31545844) // "DXT1"
-        return std::array{4, 4, 8};
-    if (legacy->fourCC != 0)
-        return std::array{4, 4, 16};
-    return std::array{1, 1, static_cast<int>(legacy->rgbBitCount / 8)};
-}
-
 // The bytes of every level of a texture of that size and format.
 std::optional<uint64_t> dataSizeOf(const TextureImage& size) {
-    const auto blocks = blocksOf(size.format);
+    const std::optional<TextureBlocks> blocks = unityTextureBlocks(size.format);
     if (!blocks || size.width < 1 || size.height < 1 || size.mipCount > 32)
         return std::nullopt;
-    const auto [blockWidth, blockHeight, blockBytes] = *blocks;
+    const uint64_t blockWidth = static_cast<uint64_t>(blocks->width);
+    const uint64_t blockHeight = static_cast<uint64_t>(blocks->height);
     uint64_t total = 0;
     for (int32_t level = 0; level < size.mipCount; ++level) {
         const uint64_t width = std::max(size.width >> level, 1);
         const uint64_t height = std::max(size.height >> level, 1);
         total += (width + blockWidth - 1) / blockWidth *
-                 ((height + blockHeight - 1) / blockHeight) * static_cast<uint64_t>(blockBytes);
+                 ((height + blockHeight - 1) / blockHeight) * static_cast<uint64_t>(blocks->bytes);
     }
     return total;
 }

@@ -105,4 +105,22 @@ const TextureFormat* findUnityLegacyDdsFormat(int32_t code) {
     return nullptr;
 }
 
+std::optional<TextureBlocks> unityTextureBlocks(int32_t code) {
+    if (const UnityImageFormat* image = findUnityImageFormat(code))
+        return TextureBlocks{image->blockWidth, image->blockHeight, image->blockBytes};
+    const TextureFormat* legacy = findUnityLegacyDdsFormat(code);
+    if (!legacy || legacy->fileKind != TextureFileKind::Dds)
+        return std::nullopt;
+    switch (legacy->fourCC) {
+    case 0:
+        return TextureBlocks{1, 1, static_cast<int>(legacy->rgbBitCount / 8)};
+    case fourCC("DXT1"):
+        return TextureBlocks{4, 4, 8};
+    case fourCC("YUY2"):
+        return TextureBlocks{2, 1, 4};
+    default:
+        return TextureBlocks{4, 4, 16};
+    }
+}
+
 } // namespace tarnwick

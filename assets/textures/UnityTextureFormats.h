@@ -3,6 +3,7 @@
 #include "assets/textures/TextureFormats.h"
 
 #include <cstdint>
+#include <optional>
 
 namespace tarnwick {
 
@@ -50,5 +51,17 @@ const UnityImageFormat* findUnityImageFormat(int32_t code);
 // The row of a Unity 5.5 format code written as a DDS of the older layout: the rows of
 // findTextureFormat (codes whose meaning did not change) plus BGRA32 and YUY2; or nullptr.
 const TextureFormat* findUnityLegacyDdsFormat(int32_t code);
+
+// The blocks a format's pixels are stored in: width and height in pixels and their bytes (1 x 1
+// and the bytes of one pixel for uncompressed layouts, 2 x 1 in 4 bytes for YUY2).
+struct TextureBlocks {
+    int width = 1;
+    int height = 1;
+    int bytes = 0;
+};
+
+// The blocks of a Unity 5.5 format code the converter writes; none where it does not know them
+// (PVRTC).
+std::optional<TextureBlocks> unityTextureBlocks(int32_t code);
 
 } // namespace tarnwick

@@ -4,9 +4,11 @@
 #include "assets/ByteReader.h"
 #include "assets/CellParsers.h"
 #include "assets/FileSystem.h"
+#include "assets/ModelRows.h"
 #include "assets/textures/TextureConverter.h"
 #include "export/LegacyTextureConverter.h"
 #include "fixtures/AssetsBuilder.h"
+#include "fixtures/PlayerLevel.h"
 #include "imaging/DdsImage.h"
 #include "import/DdsImport.h"
 
@@ -62,6 +64,23 @@ TEST(TargetPlatform, RealFiles) {
     EXPECT_EQ(locateTable(realFile("v9_ios_default_resources")).header.targetPlatform, 9);
     EXPECT_EQ(locateTable(realFile("v8_sharedassets0.assets")).header.targetPlatform, 5);
     EXPECT_EQ(locateTable(realFile("v15_sharedassets4.assets")).header.targetPlatform, 5);
+}
+
+// Files read through their type trees keep the platform their own header gives, also where the
+// header is the 48-byte one of format 22.
+TEST(TargetPlatform, FilesReadThroughTheirTypeTreesKeepTheirOwnPlatform) {
+    for (const int32_t format : {17, 21, 22}) {
+        std::vector<uint8_t> image = playerLevel(format, "2022.3.20f1", true).image;
+        const std::size_t platformAt = (format >= 22 ? 48 : 20) + sizeof("2022.3.20f1");
+        image[platformAt] = 9;
+        const TableLocation table = locateObjects(image);
+        ASSERT_TRUE(table.model) << format;
+        EXPECT_EQ(table.header.targetPlatform, 9) << format;
+    }
+    EXPECT_EQ(locateObjects(realFile("modern/unity2022.3_player/sharedassets0.assets"))
+                  .header.targetPlatform,
+              19);
+    EXPECT_EQ(locateObjects(realFile("v9_ios_default_resources")).header.targetPlatform, 9);
 }
 
 TEST(Argb4444Order, OnlyIosFilesStoreRedFirst) {

@@ -223,6 +223,36 @@ TEST_P(ModelImport, ABiggerDdsRebuildsTheTextureWithItsNewSize) {
     expectOthersUnchanged({2, 3});
 }
 
+// YUY2 holds two pixels in four bytes: the converter's own 8 x 8 and 8 x 16 files of a YUY2
+// texture (the fixture's 2 x 2 one given that format) import with 128 and 256 pixel bytes.
+TEST_P(ModelImport, AResizedYuy2PictureKeepsTwoPixelsInFourBytes) {
+    const ObjectEntry& entry = file_.objects[2];
+    const auto object = file_.objectBytes(bytes_, entry);
+    const Texture2DInfo before = readTexture2D(object, contextOf(file_, entry));
+    ASSERT_EQ(before.textureFormat, 4);
+    const auto formatAt = static_cast<std::size_t>(object.data() - bytes_.data()) +
+                          before.places.mipCount - 4; // the format field precedes the level count
+    bytes_[formatAt] = 21;
+    level_.image = bytes_;
+    for (const auto& [width, height] : {std::pair{8, 8}, std::pair{8, 16}}) {
+        TextureImage picture{width, height, 21, 1, {}};
+        std::vector<uint8_t> pixels(static_cast<std::size_t>(width * height * 2));
+        for (std::size_t i = 0; i < pixels.size(); ++i)
+            pixels[i] = static_cast<uint8_t>(i * 5 + 1);
+        picture.pixels = pixels;
+        const std::vector<uint8_t> dds = convertTextureImage(picture).bytes;
+        EXPECT_EQ(importTextureIntoModel(target(), 3, dds), ModelEdit::Rebuilt) << height;
+        SerializedFile again;
+        const auto now = reread(3, again);
+        const Texture2DInfo info = readTexture2D(now, contextOf(again, again.objects[2]));
+        EXPECT_EQ(std::tie(info.width, info.height, info.textureFormat),
+                  std::tie(width, height, picture.format));
+        EXPECT_EQ(info.completeImageSize, pixels.size());
+        EXPECT_EQ(modelTextureFile(bytes_, again, 3, companions_).bytes, dds);
+    }
+    expectOthersUnchanged({3});
+}
+
 TEST_P(ModelImport, AFileOfAnotherFormatOrAnImpossibleSizeIsRefused) {
     TextureImage otherFormat{4, 4, 3, 1, {}}; // RGB24
     std::vector<uint8_t> pixels(48, 9);
