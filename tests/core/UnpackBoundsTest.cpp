@@ -62,22 +62,23 @@ TEST(UnpackBounds, DeclaredSizesTheBytesCannotProduceAreNotAllocated) {
     struct Case {
         const char* lie;
         std::vector<uint8_t> bundle;
+        std::size_t mostPerByte; // the codec's largest ratio
         const char* problem;
     };
     const Case cases[] = {
         {"a stored block claiming 4 GiB",
-         bundleDeclaring(Compression::None, 16 * 1024, 40000, true, std::nullopt, 0xFFFFFFFF),
+         bundleDeclaring(Compression::None, 16 * 1024, 40000, true, std::nullopt, 0xFFFFFFFF), 1,
          "uncompressed block holds only"},
         {"an LZ4 block whose 16 MiB of packed bytes lie past the end of the file",
-         bundleDeclaring(Compression::Lz4, 16 * 1024, 40000, true, 0x01000000, 0xFF000000),
+         bundleDeclaring(Compression::Lz4, 16 * 1024, 40000, true, 0x01000000, 0xFF000000), 256,
          "packed bytes pass the end of the file"},
         {"an LZMA block claiming 3.75 GiB of a stream that holds 300 KB",
-         bundleDeclaring(Compression::Lzma, 1 << 20, 300000, false, std::nullopt, 0xF0000000),
+         bundleDeclaring(Compression::Lzma, 1 << 20, 300000, false, std::nullopt, 0xF0000000), 2,
          "LZMA block unpacks to only"},
     };
     for (const Case& c : cases) {
         const Container container = openContainer(c.bundle, {.maxUnpackedBytes = noLimit});
-        EXPECT_LT(container.unpackedSize(), c.bundle.size() + (1u << 20)) << c.lie;
+        EXPECT_LE(container.unpackedSize(), c.mostPerByte * c.bundle.size()) << c.lie;
         EXPECT_THAT(allProblems(container), HasSubstr(c.problem)) << c.lie;
         ASSERT_FALSE(container.files.empty()) << c.lie;
         EXPECT_TRUE(container.files.front().readable()) << c.lie << allProblems(container);
