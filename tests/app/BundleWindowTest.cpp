@@ -115,9 +115,10 @@ class BundleWindowTest : public QObject {
         QVERIFY2(window.dialogs.errors[0].contains("more than the limit of 65536 bytes (64K)"),
                  qPrintable(window.dialogs.errors[0]));
         QVERIFY(window.dialogs.errors[0].contains("TARNWICK_UNPACK_LIMIT"));
+        QCOMPARE(window.form.SG->rowCount(), 2);
         window.open(path);
         QCOMPARE(window.dialogs.errors.size(), qsizetype(1));
-        QCOMPARE(window.form.SG->rowCount(), 46);
+        QCOMPARE(window.form.SG->rowCount(), 10);
     }
 
     // The edit cycle on the LZ4HC bundle: a texture's PVR file (its ETC2 pixels streamed in the
