@@ -219,6 +219,7 @@ class TForm1 : public QWidget {
     void fitFileInfoBox();
     QString loadAssetsFile(const QString& fileName);
     OpenReport listAssetsFile(const QString& fileName);
+    uint64_t unpackLimit();
     void forgetOpenedFile();
     EntryFailures fillList(const std::string& logName);
     bool rowOfModelPart(int row) const;

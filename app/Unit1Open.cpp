@@ -7,6 +7,7 @@
 #include "assets/AssetsTable.h"
 #include "assets/ContainerListing.h"
 #include "assets/ForEachObjectRow.h"
+#include "assets/containers/UnpackLimit.h"
 #include "import/ListedContainerSave.h"
 
 #include <QApplication>
@@ -84,13 +85,24 @@ void TForm1::ClearTable() {
     SG->setFixedRows(1);
 }
 
+// The limit TARNWICK_UNPACK_LIMIT sets for the unpacked data of a container; an unreadable value
+// is logged and the default taken.
+uint64_t TForm1::unpackLimit() {
+    try {
+        return tarnwick::unpackLimitFromEnvironment();
+    } catch (const std::exception& error) {
+        addLogLine(error.what());
+        return tarnwick::defaultUnpackLimit();
+    }
+}
+
 // Header values, log lines and rows of the loaded file or of the serialized files inside the loaded
 // container. Returns the report of damage, empty when there is none. A file that is neither a
 // serialized file nor a container that could be opened is not kept: the labels stay without
 // values.
 TForm1::OpenReport TForm1::listAssetsFile(const QString& fileName) {
     const std::string logName = fileName.toStdString();
-    listing = tarnwick::openListing(assetsStream);
+    listing = tarnwick::openListing(assetsStream, unpackLimit());
     if (!listing.opened) {
         const std::string reason = tarnwick::listingProblems(listing).front();
         forgetOpenedFile();

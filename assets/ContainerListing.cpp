@@ -49,10 +49,16 @@ std::string tooDeepProblem(const std::string& name) {
            " levels deep is not unpacked; it is kept as data";
 }
 
+uint64_t lessOrZero(uint64_t budget, uint64_t used) {
+    return budget > used ? budget - used : 0;
+}
+
 // Unpacks `container`'s readable files into `leaves`; the nested containers opened on the way are
-// kept alive in `opened`.
+// kept alive in `opened`. Their unpacked data counts against `budget`, what is left of the unpack
+// limit.
 void collectLeaves(const Container& container, const std::string& prefix, int depth,
-                   std::deque<Container>& opened, std::vector<Leaf>& leaves, ListedImage& listing) {
+                   std::deque<Container>& opened, std::vector<Leaf>& leaves, uint64_t& budget,
+                   ListedImage& listing) {
     for (const std::string& problem : container.problems)
         listing.problems.push_back(prefix + problem);
     for (const InnerFile& file : container.files) {
@@ -66,8 +72,10 @@ void collectLeaves(const Container& container, const std::string& prefix, int de
                 listing.problems.push_back(tooDeepProblem(name));
             } else {
                 try {
-                    opened.push_back(openContainer(bytes));
-                    collectLeaves(opened.back(), name + "/", depth + 1, opened, leaves, listing);
+                    opened.push_back(openContainer(bytes, {.maxUnpackedBytes = budget}));
+                    budget = lessOrZero(budget, opened.back().unpackedSize());
+                    collectLeaves(opened.back(), name + "/", depth + 1, opened, leaves, budget,
+                                  listing);
                     continue;
                 } catch (const std::exception& error) {
                     listing.problems.push_back(name + ": " + error.what());
@@ -152,15 +160,18 @@ void locateParts(const std::vector<Leaf>& leaves, std::span<const uint8_t> image
 // Replaces the file in `image` by its container's readable inner files. The file's own bytes move
 // into the listing, which keeps them so that a save can write the container back around its edited
 // inner files; the unpacked data becomes the image in place where it can.
-ListedImage openContainerListing(std::vector<uint8_t>& image, ContainerKind kind) {
+ListedImage openContainerListing(std::vector<uint8_t>& image, ContainerKind kind,
+                                 uint64_t unpackLimit) {
     ListedImage listing;
     listing.kind = kind;
+    listing.unpackLimit = unpackLimit;
     listing.fileSize = image.size();
     auto original = std::make_shared<const std::vector<uint8_t>>(std::move(image));
     image = {};
     std::deque<Container> opened; // nested containers stay at their address as more are added
     try {
-        opened.push_back(openContainer(std::span<const uint8_t>(*original)));
+        opened.push_back(
+            openContainer(std::span<const uint8_t>(*original), {.maxUnpackedBytes = unpackLimit}));
     } catch (const std::exception& error) {
         listing.opened = false;
         listing.problems.push_back(error.what());
@@ -168,7 +179,8 @@ ListedImage openContainerListing(std::vector<uint8_t>& image, ContainerKind kind
     }
     listing.compression = opened.front().compression;
     std::vector<Leaf> leaves;
-    collectLeaves(opened.front(), "", 0, opened, leaves, listing);
+    uint64_t budget = lessOrZero(unpackLimit, opened.front().unpackedSize());
+    collectLeaves(opened.front(), "", 0, opened, leaves, budget, listing);
     image = ascendingIn(leaves, opened.front()) ? compactedImage(leaves, opened.front(), listing)
                                                 : joinedImage(leaves, listing);
     opened.clear();
@@ -224,10 +236,10 @@ bool startsContainer(std::span<const uint8_t> head) {
            ContainerKind::NotAContainer;
 }
 
-ListedImage openListing(std::vector<uint8_t>& image) {
+ListedImage openListing(std::vector<uint8_t>& image, uint64_t unpackLimit) {
     const ContainerKind kind = detectContainer(image).kind;
     if (kind != ContainerKind::NotAContainer) {
-        ListedImage listing = openContainerListing(image, kind);
+        ListedImage listing = openContainerListing(image, kind, unpackLimit);
         for (ListedPart& part : listing.parts) {
             part.firstRow = listing.rowCount + 1;
             listing.rowCount += part.table.readableCount;

@@ -2,6 +2,7 @@
 
 #include "assets/AssetsTable.h"
 #include "assets/ObjectRow.h"
+#include "assets/containers/UnpackLimit.h"
 
 #include <array>
 #include <cstddef>
@@ -56,6 +57,8 @@ struct ListedImage {
     std::vector<std::string> problems;
     bool opened = true;
     int32_t rowCount = 0;
+    // The most unpacked data the open allowed; a save that unpacks the file again keeps to it.
+    uint64_t unpackLimit = defaultUnpackLimit();
 
     bool isContainer() const { return kind != ContainerKind{}; }
 };
@@ -71,8 +74,9 @@ bool startsContainer(std::span<const uint8_t> head);
 // container is unpacked and `image` replaced by its inner files (the file's own bytes move into
 // the listing's containerFile, so a container that cannot be opened leaves `image` empty); a
 // container inside it (the
-// data.unity3d of a WebGL build) is unpacked in turn. Never throws: damage is listed.
-ListedImage openListing(std::vector<uint8_t>& image);
+// data.unity3d of a WebGL build) is unpacked in turn, the unpacked data of all of them together
+// held within `unpackLimit`. Never throws: damage, and data beyond the limit, is listed.
+ListedImage openListing(std::vector<uint8_t>& image, uint64_t unpackLimit = defaultUnpackLimit());
 
 // The row of list row `row` (1 to rowCount). A container part's row is the part's own, with the
 // inner file's name as a folder level after the base name, its number counted over all parts and

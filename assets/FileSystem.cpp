@@ -23,6 +23,29 @@ std::string failure(const char* action, const std::filesystem::path& path) {
            "\": " + std::strerror(errno);
 }
 
+// What a path names that is no regular file, for the refusal.
+const char* specialFileKind(mode_t mode) {
+    if (S_ISDIR(mode))
+        return "a folder";
+    if (S_ISFIFO(mode))
+        return "a named pipe (FIFO)";
+    if (S_ISSOCK(mode))
+        return "a socket";
+    if (S_ISCHR(mode) || S_ISBLK(mode))
+        return "a device";
+    return "a special file";
+}
+
+// Refuses a folder, pipe, socket or device before it is opened: opening a pipe waits for a writer
+// that may never come, and a device may never end.
+void refuseIfNotRegular(const std::filesystem::path& path) {
+    struct stat status {};
+    if (::stat(path.c_str(), &status) != 0 || S_ISREG(status.st_mode))
+        return; // opening it reports why it cannot be read
+    throw FileIoError("Cannot open file \"" + path.string() + "\": it is " +
+                      specialFileKind(status.st_mode) + ", not a regular file");
+}
+
 FileHandle open(const std::filesystem::path& path, const char* mode, const char* action) {
     errno = 0;
     FileHandle file(std::fopen(path.c_str(), mode), &std::fclose);
@@ -34,20 +57,27 @@ FileHandle open(const std::filesystem::path& path, const char* mode, const char*
 } // namespace
 
 std::vector<uint8_t> RealFileSystem::readFile(const std::filesystem::path& path) {
-    std::error_code error;
-    if (std::filesystem::is_directory(path, error))
-        throw FileIoError("Cannot open file \"" + path.string() + "\": it is a folder");
-    FileHandle file = open(path, "rb", "open");
-    if (std::fseek(file.get(), 0, SEEK_END) != 0)
+    refuseIfNotRegular(path);
+    // Not blocking, so that a file swapped for a pipe after the check still cannot stall the open.
+    errno = 0;
+    const int descriptor = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (descriptor < 0)
+        throw FileIoError(failure("open", path));
+    FileHandle file(::fdopen(descriptor, "rb"), &std::fclose);
+    if (!file) {
+        ::close(descriptor);
+        throw FileIoError(failure("open", path));
+    }
+    struct stat status {};
+    if (::fstat(descriptor, &status) != 0)
         throw FileIoError(failure("read", path));
-    const long length = std::ftell(file.get());
-    if (length < 0)
-        throw FileIoError(failure("read", path));
-    if (static_cast<unsigned long>(length) > std::numeric_limits<int32_t>::max())
+    if (!S_ISREG(status.st_mode))
+        throw FileIoError("Cannot open file \"" + path.string() + "\": it is " +
+                          specialFileKind(status.st_mode) + ", not a regular file");
+    if (static_cast<unsigned long>(status.st_size) > std::numeric_limits<int32_t>::max())
         throw FileIoError("Cannot read file \"" + path.string() +
                           "\": it is larger than 2 GiB, beyond the 32-bit offsets of the format");
-    std::rewind(file.get());
-    std::vector<uint8_t> bytes(static_cast<std::size_t>(length));
+    std::vector<uint8_t> bytes(static_cast<std::size_t>(status.st_size));
     if (std::fread(bytes.data(), 1, bytes.size(), file.get()) != bytes.size())
         throw FileIoError(failure("read", path));
     return bytes;

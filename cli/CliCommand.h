@@ -1,5 +1,8 @@
 #pragma once
 
+#include "assets/containers/UnpackLimit.h"
+
+#include <cstdint>
 #include <ostream>
 #include <span>
 #include <string_view>
@@ -9,9 +12,12 @@ namespace tarnwick::cli {
 // Exit statuses of every command.
 enum ExitStatus : int { exitOk = 0, exitFailed = 1, exitUsage = 2 };
 
+// What every command runs with: its output streams and the most bytes an opened container may
+// unpack to (--unpack-limit, else TARNWICK_UNPACK_LIMIT, else half of the memory).
 struct CliStreams {
     std::ostream& out;
     std::ostream& err;
+    uint64_t unpackLimit = defaultUnpackLimit();
 };
 
 struct CliCommand {

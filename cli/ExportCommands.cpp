@@ -127,7 +127,7 @@ std::string_view importKindOf(const RowTexts& row, const ExtractionContext& cont
 bool extractFile(const std::string& path, const ExportArguments& arguments, const RowChoice& choice,
                  CliStreams streams, ManifestWriter* manifest) {
     RealFileSystem disk;
-    OpenedAssets opened = openAssets(disk, path, streams.err);
+    OpenedAssets opened = openAssets(disk, path, streams.err, streams.unpackLimit);
     const std::vector<RowCells> rows = allRows(opened, streams.err);
     const ExtractionOptions options{.convertTexToDds = !arguments.noConvert,
                                     .texToDdsTestVersion = !arguments.legacy,
@@ -225,7 +225,7 @@ int runExtractResS(std::span<const std::string_view> args, CliStreams streams) {
                 return usage(streams, extractResSCommand, "--row N is required");
             RealFileSystem disk;
             const std::string& path = arguments.files.front();
-            OpenedAssets opened = openAssets(disk, path, streams.err);
+            OpenedAssets opened = openAssets(disk, path, streams.err, streams.unpackLimit);
             const std::vector<RowCells> rows = allRows(opened, streams.err);
             const std::vector<EntryRange> entries =
                 readingArguments([&] { return parseEntryRanges(*arguments.row); });
@@ -276,7 +276,8 @@ int runTex2Dds(std::span<const std::string_view> args, CliStreams streams) {
 int runFileList(std::span<const std::string_view> args, CliStreams streams) {
     return runCommand(args, streams, fileListCommand, {}, 1, [&](const ExportArguments& arguments) {
         RealFileSystem disk;
-        OpenedAssets opened = openAssets(disk, arguments.files.front(), streams.err);
+        OpenedAssets opened =
+            openAssets(disk, arguments.files.front(), streams.err, streams.unpackLimit);
         // The list always has at least one row; an empty table leaves it empty.
         std::vector<std::string> filenames(opened.listing.rowCount > 0 ? 0 : 1);
         forEachRow(opened, streams.err,

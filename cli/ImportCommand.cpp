@@ -236,7 +236,7 @@ int importAndSave(const ImportArguments& args, CliStreams streams) {
                     << " already exists and is replaced only with --force; nothing was imported\n";
         return exitFailed;
     }
-    OpenedAssets opened = openAssets(disk, args.file, streams.err);
+    OpenedAssets opened = openAssets(disk, args.file, streams.err, streams.unpackLimit);
     if (args.compression && !hasChoosableCompression(opened.listing)) {
         streams.err << "--compression applies only to bundles; " << args.file
                     << " keeps its own, so nothing was imported\n";

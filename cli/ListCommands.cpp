@@ -47,7 +47,7 @@ int forEachFile(const std::vector<std::string>& files, CliStreams streams, Each 
         progress.step(path);
         try {
             RealFileSystem disk;
-            OpenedAssets opened = openAssets(disk, path, streams.err);
+            OpenedAssets opened = openAssets(disk, path, streams.err, streams.unpackLimit);
             if (!each(opened))
                 status = exitFailed;
         } catch (const std::exception& error) {

@@ -8,11 +8,12 @@
 
 namespace tarnwick::cli {
 
-OpenedAssets openAssets(FileSystem& disk, const std::string& path, std::ostream& err) {
+OpenedAssets openAssets(FileSystem& disk, const std::string& path, std::ostream& err,
+                        uint64_t unpackLimit) {
     OpenedAssets opened;
     opened.path = path;
     opened.image = disk.readFile(path);
-    opened.listing = openListing(opened.image);
+    opened.listing = openListing(opened.image, unpackLimit);
     opened.table = leadingTable(opened.listing);
     const std::vector<std::string> problems = listingProblems(opened.listing);
     for (const std::string& problem : problems)

@@ -28,8 +28,10 @@ struct OpenedAssets {
     bool damaged = false;
 };
 
-// Throws FileIoError for a file that cannot be read.
-OpenedAssets openAssets(FileSystem& disk, const std::string& path, std::ostream& err);
+// Throws FileIoError for a file that cannot be read. A container unpacks to at most `unpackLimit`
+// bytes.
+OpenedAssets openAssets(FileSystem& disk, const std::string& path, std::ostream& err,
+                        uint64_t unpackLimit);
 
 // Builds the row of every entry in order, as the open command fills the list, and hands each to
 // `each`; an entry the classifier cannot read is reported ("N->ERROR" and why) and marks damage.

@@ -2,6 +2,7 @@
 #include "cli/ExportCommands.h"
 #include "cli/ImportCommand.h"
 #include "cli/ListCommands.h"
+#include "cli/UnpackLimitOption.h"
 
 #include <algorithm>
 #include <iostream>
@@ -27,7 +28,13 @@ void printUsage(std::ostream& out) {
     for (const CliCommand* command : commands)
         out << "  " << command->name << std::string(14 - command->name.size(), ' ')
             << command->summary << '\n';
-    out << "\n'tarnwick-cli COMMAND --help' describes one command.\n";
+    out << "\noptions of every command:\n"
+           "  --unpack-limit SIZE  the most bytes a bundle or packed file may unpack to, e.g. "
+           "256M\n"
+           "                       or 8G (K, M, G, T: binary multiples); an open that needs more\n"
+           "                       stops with an error. Default: the TARNWICK_UNPACK_LIMIT\n"
+           "                       environment variable, else half of the machine's memory.\n"
+           "\n'tarnwick-cli COMMAND --help' describes one command.\n";
 }
 
 } // namespace
@@ -36,7 +43,15 @@ void printUsage(std::ostream& out) {
 
 int main(int argc, char** argv) {
     using namespace tarnwick::cli;
-    const std::vector<std::string_view> args(argv + 1, argv + argc);
+    std::vector<std::string_view> args(argv + 1, argv + argc);
+    uint64_t unpackLimit = 0;
+    try {
+        unpackLimit = takeUnpackLimit(args);
+    } catch (const std::exception& error) {
+        std::cerr << "tarnwick-cli: " << error.what() << '\n';
+        printUsage(std::cerr);
+        return exitUsage;
+    }
     if (args.empty() || args[0] == "--help" || args[0] == "-h") {
         printUsage(args.empty() ? std::cerr : std::cout);
         return args.empty() ? exitUsage : exitOk;
@@ -49,7 +64,7 @@ int main(int argc, char** argv) {
             std::cout << command->help;
             return exitOk;
         }
-        return command->run(rest, CliStreams{std::cout, std::cerr});
+        return command->run(rest, CliStreams{std::cout, std::cerr, unpackLimit});
     }
     std::cerr << "tarnwick-cli: unknown command '" << args[0] << "'\n";
     printUsage(std::cerr);

@@ -35,7 +35,8 @@ class Rebuilder {
         if (std::optional<std::vector<uint8_t>> quick = fromDirectory(original, prefix))
             return std::move(*quick);
         next_ = start;
-        const Container container = openContainer(original);
+        const Container container =
+            openContainer(original, {.maxUnpackedBytes = listing_.unpackLimit});
         std::map<std::string, std::span<const uint8_t>> replacements;
         std::deque<std::vector<uint8_t>> nested;
         for (const InnerFile& file : container.files) {

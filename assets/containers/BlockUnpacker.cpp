@@ -17,6 +17,7 @@ constexpr uint64_t parallelThreshold = uint64_t{1} << 20;
 
 struct BlockJob {
     std::size_t index = 0;
+    bool skipped = false; // lies past the data the file can produce: not unpacked
     BlockOutcome outcome;
 };
 
@@ -34,38 +35,103 @@ std::vector<BlockJob> neededBlocks(const UnityFsDirectory& directory) {
                 return node.readable() && overlaps(block, node);
             });
         if (needed)
-            jobs.push_back({i, {}});
+            jobs.push_back({i, false, {}});
     }
     return jobs;
 }
 
-BlockOutcome unpackOne(std::span<const uint8_t> file, const UnityFsBlock& block, uint8_t* data) {
-    const std::span<uint8_t> target(data + block.unpackedOffset, block.unpackedSize);
+// The block's packed bytes that lie in the file.
+std::span<const uint8_t> packedBytes(std::span<const uint8_t> file, const UnityFsBlock& block) {
     const uint64_t available =
         block.packedOffset < file.size() ? file.size() - block.packedOffset : 0;
     const auto packed = std::min<uint64_t>(block.packedSize, available);
-    const std::span<const uint8_t> source =
-        packed ? file.subspan(static_cast<std::size_t>(block.packedOffset),
-                              static_cast<std::size_t>(packed))
-               : std::span<const uint8_t>{};
+    return packed ? file.subspan(static_cast<std::size_t>(block.packedOffset),
+                                 static_cast<std::size_t>(packed))
+                  : std::span<const uint8_t>{};
+}
+
+// How many of its declared bytes a block can produce from the packed bytes the file holds: a
+// stored or LZ4 block by its codec's largest ratio, an LZMA block claiming more than real data
+// reaches by counting what its stream unpacks to. LZHAM is not unpacked at all.
+uint64_t producibleBytes(std::span<const uint8_t> file, const UnityFsBlock& block) {
+    const std::span<const uint8_t> packed = packedBytes(file, block);
+    const Compression kind = block.compression();
+    if (kind == Compression::Lzham)
+        return 0;
+    if (kind == Compression::Lzma && block.unpackedSize > plausibleExpansion(kind, packed.size()))
+        return lzmaBlockOutput(packed, block.unpackedSize);
+    return std::min<uint64_t>(block.unpackedSize, largestExpansion(kind, packed.size()));
+}
+
+// The unpacked data to allocate: up to the last block a node needs, but only as far as the file
+// can produce it. The first block that cannot produce its declared size (cut off, or claiming
+// more than its bytes hold) ends the data after what it can produce; the needed blocks after it
+// are skipped.
+uint64_t producibleEnd(std::span<const uint8_t> file, const UnityFsDirectory& directory,
+                       std::vector<BlockJob>& jobs) {
+    if (jobs.empty())
+        return 0;
+    const std::size_t lastNeeded = jobs.back().index;
+    for (std::size_t i = 0; i <= lastNeeded; ++i) {
+        const UnityFsBlock& block = directory.blocks[i];
+        const uint64_t producible = producibleBytes(file, block);
+        if (producible == block.unpackedSize)
+            continue;
+        for (BlockJob& job : jobs)
+            job.skipped = job.index > i;
+        return block.unpackedOffset + producible;
+    }
+    return directory.blocks[lastNeeded].unpackedOffset + directory.blocks[lastNeeded].unpackedSize;
+}
+
+std::string passesTheEnd(const UnityFsBlock& block, std::size_t fileSize) {
+    return "its " + std::to_string(block.packedSize) + " packed bytes pass the end of the file (" +
+           std::to_string(fileSize) + " bytes)";
+}
+
+// Unpacks a block into the data, which may end inside it (`dataEnd`): the rest of the block is
+// what it cannot produce, so the block is damaged after the bytes it holds.
+BlockOutcome unpackOne(std::span<const uint8_t> file, const UnityFsBlock& block, uint8_t* data,
+                       uint64_t dataEnd) {
+    const uint64_t room = std::min<uint64_t>(block.unpackedSize, dataEnd - block.unpackedOffset);
+    const std::span<uint8_t> target(data + block.unpackedOffset, static_cast<std::size_t>(room));
+    const std::span<const uint8_t> source = packedBytes(file, block);
     BlockOutcome outcome = decompressBlock(block.compression(), source, target);
-    if (packed < block.packedSize)
+    if (source.size() < block.packedSize)
         outcome.problem =
-            "its " + std::to_string(block.packedSize) + " packed bytes pass the end of the file (" +
-            std::to_string(file.size()) + " bytes)" +
+            passesTheEnd(block, file.size()) +
             (outcome.validBytes ? ", " + std::to_string(outcome.validBytes) + " bytes recovered"
                                 : "");
+    else if (room < block.unpackedSize && outcome.problem.empty())
+        outcome.problem =
+            (block.compression() == Compression::None
+                 ? std::string("uncompressed block holds only ")
+                 : std::string(compressionName(block.compression())) + " block unpacks to only ") +
+            std::to_string(room) + " of the " + std::to_string(block.unpackedSize) +
+            " bytes declared";
     return outcome;
 }
 
-void runJobs(std::span<const uint8_t> file, const UnityFsDirectory& directory, uint8_t* data,
-             std::vector<BlockJob>& jobs, int threads) {
+// Why a block after the end of the producible data is not unpacked.
+BlockOutcome skippedOutcome(std::span<const uint8_t> file, const UnityFsBlock& block,
+                            uint64_t dataEnd) {
+    if (packedBytes(file, block).size() < block.packedSize)
+        return {0, passesTheEnd(block, file.size())};
+    return {0, "not unpacked: it lies after position " + std::to_string(dataEnd) +
+                   " of the unpacked data, beyond what the blocks before it can produce"};
+}
+
+void runJobs(std::span<const uint8_t> file, const UnityFsDirectory& directory,
+             std::vector<uint8_t>& data, std::vector<BlockJob>& jobs, int threads) {
     std::atomic<std::size_t> next{0};
     auto work = [&] {
-        for (std::size_t j = next++; j < jobs.size(); j = next++)
-            jobs[j].outcome = unpackOne(file, directory.blocks[jobs[j].index], data);
+        for (std::size_t j = next++; j < jobs.size(); j = next++) {
+            const UnityFsBlock& block = directory.blocks[jobs[j].index];
+            jobs[j].outcome = jobs[j].skipped ? skippedOutcome(file, block, data.size())
+                                              : unpackOne(file, block, data.data(), data.size());
+        }
     };
-    const uint64_t total = directory.unpackedSize;
+    const uint64_t total = data.size();
     const int helpers = total >= parallelThreshold && jobs.size() > 1
                             ? std::min<int>(threads, static_cast<int>(jobs.size())) - 1
                             : 0;
@@ -109,14 +175,15 @@ void markDamagedNodes(UnityFsDirectory& directory, const std::vector<BlockJob>& 
 void unpackBlocks(std::span<const uint8_t> file, UnityFsDirectory& directory,
                   const ContainerLimits& limits, Container& container) {
     std::vector<BlockJob> jobs = neededBlocks(directory);
+    const uint64_t end = producibleEnd(file, directory, jobs);
     std::vector<uint8_t> data;
     try {
-        data.resize(static_cast<std::size_t>(directory.unpackedSize));
+        data.resize(static_cast<std::size_t>(end));
     } catch (const std::bad_alloc&) {
-        throw DamagedFileError("not enough memory for the " +
-                               std::to_string(directory.unpackedSize) + " unpacked bytes");
+        throw DamagedFileError("not enough memory for the " + std::to_string(end) +
+                               " unpacked bytes");
     }
-    runJobs(file, directory, data.data(), jobs, limits.threads);
+    runJobs(file, directory, data, jobs, limits.threads);
     for (const BlockJob& job : jobs)
         if (!job.outcome.problem.empty())
             container.problems.push_back(blockName(directory, job.index) + ": " +

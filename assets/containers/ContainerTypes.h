@@ -1,5 +1,7 @@
 #pragma once
 
+#include "assets/containers/UnpackLimit.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <span>
@@ -41,8 +43,8 @@ struct InnerFile {
 
 // Bounds the work and memory a damaged or hostile file can ask for.
 struct ContainerLimits {
-    // Most bytes the unpacked data of one container may claim.
-    uint64_t maxUnpackedBytes = uint64_t{16} << 30;
+    // Most bytes the unpacked data of one container may claim (the user's unpack limit).
+    uint64_t maxUnpackedBytes = defaultUnpackLimit();
     // Worker threads for independent blocks (1 = decompress on the calling thread).
     int threads = 2;
 };

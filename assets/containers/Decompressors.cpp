@@ -1,6 +1,7 @@
 #include "assets/containers/Decompressors.h"
 
 #include "assets/AssetsErrors.h"
+#include "assets/containers/UnpackLimit.h"
 
 #include <brotli/decode.h>
 #include <lz4.h>
@@ -10,6 +11,7 @@
 #include <algorithm>
 #include <climits>
 #include <cstring>
+#include <functional>
 
 namespace tarnwick::containers {
 
@@ -148,23 +150,150 @@ BlockOutcome storedBlock(std::span<const uint8_t> source, std::span<uint8_t> tar
     return {valid, {}};
 }
 
-// Appends unpacked chunks to `out`, keeping at most `maxOutput` bytes. Returns false when the
-// limit cut the chunk short.
-bool appendBounded(std::vector<uint8_t>& out, const uint8_t* chunk, std::size_t count,
-                   uint64_t maxOutput) {
-    const std::size_t room = static_cast<std::size_t>(maxOutput - out.size());
-    out.insert(out.end(), chunk, chunk + std::min(count, room));
-    return count <= room;
+// Takes each unpacked chunk of a stream; returns false to stop the stream there.
+using ChunkSink = std::function<bool(std::span<const uint8_t>)>;
+
+// How a whole stream ended; `reason` says why when it is corrupt.
+struct StreamEnd {
+    enum Kind { ended, stopped, cutShort, corrupt } kind = ended;
+    std::string reason;
+};
+
+StreamEnd inflateGzip(std::span<const uint8_t> source, const ChunkSink& take) {
+    z_stream stream{};
+    if (inflateInit2(&stream, 16 + MAX_WBITS) != Z_OK)
+        throw DamagedFileError("gzip decoder could not be set up");
+    std::vector<uint8_t> chunk(streamChunk);
+    std::size_t fed = 0;
+    int status = Z_OK;
+    StreamEnd end;
+    while (status == Z_OK) {
+        if (stream.avail_in == 0 && fed < source.size()) {
+            stream.next_in = const_cast<Bytef*>(source.data() + fed);
+            stream.avail_in =
+                static_cast<uInt>(std::min<std::size_t>(source.size() - fed, 1u << 30));
+            fed += stream.avail_in;
+        }
+        stream.next_out = chunk.data();
+        stream.avail_out = static_cast<uInt>(chunk.size());
+        status = inflate(&stream, Z_NO_FLUSH);
+        const std::size_t produced = chunk.size() - stream.avail_out;
+        if (produced > 0 && !take({chunk.data(), produced})) {
+            end.kind = StreamEnd::stopped;
+            break;
+        }
+        if (status == Z_BUF_ERROR && produced == 0 && fed == source.size())
+            break;
+        if (status == Z_BUF_ERROR)
+            status = Z_OK;
+    }
+    if (end.kind != StreamEnd::stopped && status != Z_STREAM_END) {
+        end.kind = status == Z_BUF_ERROR ? StreamEnd::cutShort : StreamEnd::corrupt;
+        end.reason = stream.msg ? stream.msg : "";
+    }
+    inflateEnd(&stream);
+    return end;
 }
 
-[[noreturn]] void throwTooLong(const char* what, uint64_t maxOutput) {
-    throw DamagedFileError(std::string(what) + " unpacks to more than the limit of " +
-                           bytesText(maxOutput));
+StreamEnd decodeBrotli(std::span<const uint8_t> source, const ChunkSink& take) {
+    BrotliDecoderState* state = BrotliDecoderCreateInstance(nullptr, nullptr, nullptr);
+    if (!state)
+        throw DamagedFileError("brotli decoder could not be set up");
+    std::vector<uint8_t> chunk(streamChunk);
+    const uint8_t* nextIn = source.data();
+    std::size_t availIn = source.size();
+    BrotliDecoderResult result = BROTLI_DECODER_RESULT_NEEDS_MORE_OUTPUT;
+    StreamEnd end;
+    while (result == BROTLI_DECODER_RESULT_NEEDS_MORE_OUTPUT) {
+        uint8_t* nextOut = chunk.data();
+        std::size_t availOut = chunk.size();
+        result =
+            BrotliDecoderDecompressStream(state, &availIn, &nextIn, &availOut, &nextOut, nullptr);
+        const std::size_t produced = chunk.size() - availOut;
+        if (produced > 0 && !take({chunk.data(), produced})) {
+            end.kind = StreamEnd::stopped;
+            break;
+        }
+    }
+    if (end.kind != StreamEnd::stopped && result != BROTLI_DECODER_RESULT_SUCCESS) {
+        end.kind = result == BROTLI_DECODER_RESULT_NEEDS_MORE_INPUT ? StreamEnd::cutShort
+                                                                    : StreamEnd::corrupt;
+        if (result == BROTLI_DECODER_RESULT_ERROR)
+            end.reason = BrotliDecoderErrorString(BrotliDecoderGetErrorCode(state));
+    }
+    BrotliDecoderDestroyInstance(state);
+    return end;
 }
 
-// The gzip trailer's size field: the unpacked size modulo 2^32, a good first reservation.
-uint64_t gzipSizeHint(std::span<const uint8_t> source) {
-    return source.size() >= 18 ? readU32LE(source.data() + source.size() - 4) : 0;
+using StreamDecoder = StreamEnd (*)(std::span<const uint8_t>, const ChunkSink&);
+
+// The first `count` bytes a stream unpacks to, fewer when it is shorter or breaks off.
+std::vector<uint8_t> streamPrefix(StreamDecoder decode, std::span<const uint8_t> source,
+                                  uint64_t count) {
+    std::vector<uint8_t> out;
+    decode(source, [&](std::span<const uint8_t> chunk) {
+        const std::size_t room = static_cast<std::size_t>(count - out.size());
+        out.insert(out.end(), chunk.begin(), chunk.begin() + std::min(chunk.size(), room));
+        return out.size() < count;
+    });
+    return out;
+}
+
+// A whole stream of unknown size. It is unpacked twice: once counting its bytes, stopping past
+// `maxOutput`, then into a buffer of exactly that size. So memory follows the data the stream
+// really holds, never a size it claims, and a bomb stops at the limit without holding anything.
+std::vector<uint8_t> wholeStream(const char* name, StreamDecoder decode,
+                                 std::span<const uint8_t> source, uint64_t maxOutput) {
+    uint64_t total = 0;
+    const StreamEnd counted = decode(source, [&](std::span<const uint8_t> chunk) {
+        total += chunk.size();
+        return total <= maxOutput;
+    });
+    const std::string what = std::string(name) + " stream of " + bytesText(source.size());
+    switch (counted.kind) {
+    case StreamEnd::stopped:
+        throw DamagedFileError(what + " unpacks to " + unpackLimitAdvice(maxOutput));
+    case StreamEnd::cutShort:
+        throw DamagedFileError(what + " ends early, after " + bytesText(total));
+    case StreamEnd::corrupt:
+        throw DamagedFileError(what + " is corrupt after " + bytesText(total) +
+                               (counted.reason.empty() ? "" : ": " + counted.reason));
+    case StreamEnd::ended:
+        break;
+    }
+    std::vector<uint8_t> out;
+    out.reserve(static_cast<std::size_t>(total));
+    decode(source, [&](std::span<const uint8_t> chunk) {
+        out.insert(out.end(), chunk.begin(), chunk.end());
+        return true;
+    });
+    return out;
+}
+
+// What a raw LZMA stream unpacks to, counted and not kept.
+struct LzmaCount {
+    uint64_t bytes = 0;
+    bool ended = false;  // the stream's end marker was reached
+    std::string failure; // why it stopped short, when it is corrupt
+};
+
+LzmaCount countLzma(std::span<const uint8_t> properties, std::span<const uint8_t> stream,
+                    uint64_t most) {
+    LzmaRawDecoder decoder(properties, most);
+    decoder.input(stream);
+    std::vector<uint8_t> chunk(streamChunk);
+    LzmaCount count;
+    while (count.bytes < most && !decoder.ended()) {
+        const auto wanted =
+            static_cast<std::size_t>(std::min<uint64_t>(chunk.size(), most - count.bytes));
+        const std::size_t produced = decoder.fill({chunk.data(), wanted});
+        count.bytes += produced;
+        if (produced < wanted)
+            break;
+    }
+    count.ended = decoder.ended();
+    count.failure = decoder.failure();
+    return count;
 }
 
 } // namespace
@@ -177,9 +306,17 @@ uint64_t largestExpansion(Compression kind, uint64_t packed) {
         return packed * lz4PerByte + 16;
     case Compression::Lzma:
         return packed * lzmaPerByte + 4096;
+    case Compression::None:
+        return packed;
     default:
         return UINT64_MAX;
     }
+}
+
+uint64_t plausibleExpansion(Compression kind, uint64_t packed) {
+    constexpr uint64_t lzmaPerByte = 64, lzmaSmallest = 1 << 16;
+    return kind == Compression::Lzma ? packed * lzmaPerByte + lzmaSmallest
+                                     : largestExpansion(kind, packed);
 }
 
 BlockOutcome decompressBlock(Compression kind, std::span<const uint8_t> source,
@@ -203,78 +340,26 @@ BlockOutcome decompressBlock(Compression kind, std::span<const uint8_t> source,
 
 std::vector<uint8_t> gunzipStream(std::span<const uint8_t> source, uint64_t maxOutput,
                                   bool prefixOnly) {
-    z_stream stream{};
-    if (inflateInit2(&stream, 16 + MAX_WBITS) != Z_OK)
-        throw DamagedFileError("gzip decoder could not be set up");
-    std::vector<uint8_t> out;
-    if (!prefixOnly)
-        out.reserve(static_cast<std::size_t>(std::min(gzipSizeHint(source), maxOutput)));
-    std::vector<uint8_t> chunk(streamChunk);
-    std::size_t fed = 0;
-    int status = Z_OK;
-    while (status == Z_OK) {
-        if (stream.avail_in == 0 && fed < source.size()) {
-            stream.next_in = const_cast<Bytef*>(source.data() + fed);
-            stream.avail_in =
-                static_cast<uInt>(std::min<std::size_t>(source.size() - fed, 1u << 30));
-            fed += stream.avail_in;
-        }
-        stream.next_out = chunk.data();
-        stream.avail_out = static_cast<uInt>(chunk.size());
-        status = inflate(&stream, Z_NO_FLUSH);
-        const std::size_t produced = chunk.size() - stream.avail_out;
-        if (!appendBounded(out, chunk.data(), produced, maxOutput)) {
-            inflateEnd(&stream);
-            if (prefixOnly)
-                return out;
-            throwTooLong("gzip stream", maxOutput);
-        }
-        if (status == Z_BUF_ERROR && produced == 0 && fed == source.size())
-            break;
-        if (status == Z_BUF_ERROR)
-            status = Z_OK;
-    }
-    const std::string message = stream.msg ? stream.msg : "";
-    inflateEnd(&stream);
-    if (status == Z_STREAM_END || prefixOnly)
-        return out;
-    if (status == Z_BUF_ERROR)
-        throw DamagedFileError("gzip stream ends early, after " + bytesText(out.size()));
-    throw DamagedFileError("gzip data is corrupt after " + bytesText(out.size()) +
-                           (message.empty() ? "" : ": " + message));
+    return prefixOnly ? streamPrefix(inflateGzip, source, maxOutput)
+                      : wholeStream("gzip", inflateGzip, source, maxOutput);
 }
 
 std::vector<uint8_t> brotliStream(std::span<const uint8_t> source, uint64_t maxOutput,
                                   bool prefixOnly) {
-    BrotliDecoderState* state = BrotliDecoderCreateInstance(nullptr, nullptr, nullptr);
-    if (!state)
-        throw DamagedFileError("brotli decoder could not be set up");
-    std::vector<uint8_t> out;
-    std::vector<uint8_t> chunk(streamChunk);
-    const uint8_t* nextIn = source.data();
-    std::size_t availIn = source.size();
-    BrotliDecoderResult result = BROTLI_DECODER_RESULT_NEEDS_MORE_OUTPUT;
-    while (result == BROTLI_DECODER_RESULT_NEEDS_MORE_OUTPUT) {
-        uint8_t* nextOut = chunk.data();
-        std::size_t availOut = chunk.size();
-        result =
-            BrotliDecoderDecompressStream(state, &availIn, &nextIn, &availOut, &nextOut, nullptr);
-        if (!appendBounded(out, chunk.data(), chunk.size() - availOut, maxOutput)) {
-            BrotliDecoderDestroyInstance(state);
-            if (prefixOnly)
-                return out;
-            throwTooLong("brotli stream", maxOutput);
-        }
+    return prefixOnly ? streamPrefix(decodeBrotli, source, maxOutput)
+                      : wholeStream("brotli", decodeBrotli, source, maxOutput);
+}
+
+uint64_t lzmaBlockOutput(std::span<const uint8_t> source, uint64_t declared) {
+    if (source.size() < lzmaPropertiesSize)
+        return 0;
+    try {
+        return countLzma(source.first(lzmaPropertiesSize), source.subspan(lzmaPropertiesSize),
+                         declared)
+            .bytes;
+    } catch (const DamagedFileError&) {
+        return 0;
     }
-    const std::string reason = result == BROTLI_DECODER_RESULT_ERROR
-                                   ? BrotliDecoderErrorString(BrotliDecoderGetErrorCode(state))
-                                   : "";
-    BrotliDecoderDestroyInstance(state);
-    if (result == BROTLI_DECODER_RESULT_SUCCESS || prefixOnly)
-        return out;
-    if (result == BROTLI_DECODER_RESULT_NEEDS_MORE_INPUT)
-        throw DamagedFileError("brotli stream ends early, after " + bytesText(out.size()));
-    throw DamagedFileError("brotli data is corrupt after " + bytesText(out.size()) + ": " + reason);
 }
 
 std::vector<uint8_t> lzmaAloneStream(std::span<const uint8_t> source, uint64_t maxOutput) {
@@ -285,37 +370,34 @@ std::vector<uint8_t> lzmaAloneStream(std::span<const uint8_t> source, uint64_t m
     const uint64_t declared =
         uint64_t{readU32LE(source.data() + 5)} | uint64_t{readU32LE(source.data() + 9)} << 32;
     const bool sizeKnown = declared != UINT64_MAX;
+    const std::string what = "LZMA stream of " + bytesText(source.size());
     if (sizeKnown && declared > maxOutput)
-        throw DamagedFileError("LZMA stream declares " + bytesText(declared) +
-                               ", more than the limit of " + bytesText(maxOutput));
-    // Without a size, the stream itself bounds the output: LZMA unpacks at most a few thousand
-    // bytes per packed byte.
-    const uint64_t mostOutput =
-        sizeKnown
-            ? declared
-            : std::min(maxOutput, largestExpansion(Compression::Lzma, source.size() - headerSize));
-    LzmaRawDecoder decoder(source.first(lzmaPropertiesSize), mostOutput);
-    decoder.input(source.subspan(headerSize));
-    if (sizeKnown) {
-        std::vector<uint8_t> out(static_cast<std::size_t>(declared));
-        const std::size_t valid = decoder.fill(out);
-        if (valid < out.size())
-            throw DamagedFileError("LZMA stream: " +
-                                   shortOutcome(valid, out.size(), decoder.failure()));
-        return out;
-    }
-    std::vector<uint8_t> out;
-    std::vector<uint8_t> chunk(streamChunk);
-    while (!decoder.ended()) {
-        const std::size_t produced = decoder.fill(chunk);
-        if (!appendBounded(out, chunk.data(), produced, mostOutput))
-            throwTooLong("LZMA stream", mostOutput);
-        if (produced < chunk.size() && !decoder.ended())
+        throw DamagedFileError(what + " declares " + bytesText(declared) + ", " +
+                               unpackLimitAdvice(maxOutput));
+    const auto properties = source.first(lzmaPropertiesSize);
+    const auto packed = source.subspan(headerSize);
+    // A declared size the packed bytes plausibly hold is allocated at once; any other size is
+    // first counted, so that only bytes the stream really holds are ever allocated.
+    uint64_t size = declared;
+    if (!sizeKnown || declared > plausibleExpansion(Compression::Lzma, packed.size())) {
+        const uint64_t most = sizeKnown ? declared : maxOutput;
+        const LzmaCount count = countLzma(properties, packed, most + (sizeKnown ? 0 : 1));
+        if (!sizeKnown && count.bytes > maxOutput)
+            throw DamagedFileError(what + " unpacks to " + unpackLimitAdvice(maxOutput));
+        if (sizeKnown ? count.bytes < declared : !count.ended)
             throw DamagedFileError(
-                "LZMA stream: " +
-                (decoder.failure().empty() ? "ends without its end marker" : decoder.failure()) +
-                " after " + bytesText(out.size()));
+                what + ": " +
+                (count.failure.empty() ? "ends without its end marker" : count.failure) +
+                " after " + bytesText(count.bytes) +
+                (sizeKnown ? " of the " + bytesText(declared) + " declared" : ""));
+        size = count.bytes;
     }
+    LzmaRawDecoder decoder(properties, size);
+    decoder.input(packed);
+    std::vector<uint8_t> out(static_cast<std::size_t>(size));
+    const std::size_t valid = decoder.fill(out);
+    if (valid < out.size())
+        throw DamagedFileError(what + ": " + shortOutcome(valid, out.size(), decoder.failure()));
     return out;
 }
 

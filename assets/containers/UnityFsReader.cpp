@@ -4,6 +4,7 @@
 #include "assets/containers/BigEndianReads.h"
 #include "assets/containers/BlockUnpacker.h"
 #include "assets/containers/Decompressors.h"
+#include "assets/containers/UnpackLimit.h"
 
 #include <cstdio>
 
@@ -106,7 +107,11 @@ void requireCount(int32_t count, std::size_t entrySize, const ByteReader& reader
                                std::to_string(reader.remaining()) + " bytes can hold");
 }
 
+// A compressed block claiming more than its codec can produce makes the whole table a lie. A stored
+// block that claims more than it holds is damage confined to it: the unpacker keeps what it holds.
 void checkExpansion(const UnityFsBlock& block, std::size_t index) {
+    if (block.compression() == Compression::None)
+        return;
     const uint64_t packed = block.packedSize;
     const uint64_t most = largestExpansion(block.compression(), packed);
     if (block.unpackedSize > most)
@@ -139,12 +144,15 @@ void readBlocks(ByteReader& info, UnityFsDirectory& directory, uint64_t dataStar
         block.unpackedOffset = directory.unpackedSize;
         packedOffset += block.packedSize;
         directory.unpackedSize += block.unpackedSize;
+        if (directory.unpackedSize > limits.maxUnpackedBytes)
+            throw DamagedFileError(
+                "block " + std::to_string(i) + " (" + compressionName(block.compression()) + ", " +
+                std::to_string(block.packedSize) + " bytes packed, " +
+                std::to_string(block.unpackedSize) + " unpacked) brings the blocks to " +
+                std::to_string(directory.unpackedSize) + " bytes unpacked, " +
+                unpackLimitAdvice(limits.maxUnpackedBytes));
         directory.blocks.push_back(block);
     }
-    if (directory.unpackedSize > limits.maxUnpackedBytes)
-        throw DamagedFileError("blocks declare " + std::to_string(directory.unpackedSize) +
-                               " bytes unpacked, more than the limit of " +
-                               std::to_string(limits.maxUnpackedBytes));
 }
 
 void readNodes(ByteReader& info, UnityFsDirectory& directory) {

@@ -103,6 +103,24 @@ class BundleWindowTest : public QObject {
         QCOMPARE(window.cell(1, 2), "cut/" + spritesCab + "/Kite.213");
     }
 
+    // TARNWICK_UNPACK_LIMIT bounds what an open unpacks: a bundle needing more is refused with
+    // the limit and how to raise it, and opens again once the limit allows it.
+    void unpackLimitFromTheEnvironment() {
+        CommandWindow window;
+        const QString path = window.write("sprites.bundle", realBundle(spritesName));
+        qputenv("TARNWICK_UNPACK_LIMIT", "64K");
+        window.open(path);
+        qunsetenv("TARNWICK_UNPACK_LIMIT");
+        QCOMPARE(window.dialogs.errors.size(), qsizetype(1));
+        QVERIFY2(window.dialogs.errors[0].contains("more than the limit of 65536 bytes (64K)"),
+                 qPrintable(window.dialogs.errors[0]));
+        QVERIFY(window.dialogs.errors[0].contains("TARNWICK_UNPACK_LIMIT"));
+        QCOMPARE(window.form.SG->rowCount(), 2);
+        window.open(path);
+        QCOMPARE(window.dialogs.errors.size(), qsizetype(1));
+        QCOMPARE(window.form.SG->rowCount(), 10);
+    }
+
     // The edit cycle on the LZ4HC bundle: a texture's PVR file (its ETC2 pixels streamed in the
     // .resS node) and a sprite object are extracted, edited in their sizes and imported; the
     // bundle is saved as a bundle with LZMA blocks, and extracting the saved bundle gives the

@@ -11,6 +11,10 @@
 #include <QRegularExpression>
 #include <QTimer>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 using namespace tarnwick::fixtures;
 
 namespace {
@@ -277,6 +281,22 @@ class OpenCommandTest : public QObject {
         QCOMPARE(form.Label2->text(), QString("File Size:"));
         QCOMPARE(form.Label5->text(), QString("Files: "));
         QVERIFY(form.assetsStream.empty());
+    }
+
+    // A named pipe is refused before it is opened. The test holds the pipe's writing end open,
+    // so that an open that did wait on it fails instead of hanging.
+    void namedPipeIsRefused() {
+        WindowUnderTest window;
+        const QString pipe = window.folder.filePath("pipe.assets");
+        QCOMPARE(::mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
+        const int writer = ::open(QFile::encodeName(pipe).constData(), O_RDWR | O_NONBLOCK);
+        QVERIFY(writer >= 0);
+        window.open(pipe);
+        ::close(writer);
+        QCOMPARE(window.dialogs.errors.size(), 1);
+        QVERIFY2(window.dialogs.errors[0].contains("it is a named pipe (FIFO), not a regular file"),
+                 qPrintable(window.dialogs.errors[0]));
+        QVERIFY(window.form.assetsStream.empty());
     }
 
     // A table that claims more entries than the file holds: the readable ones are listed, the

@@ -53,6 +53,14 @@ TEST_F(CliHelp, NamesEveryOptionOfTheCommand) {
     }
 }
 
+// The limit every command's opens keep to is named in the program's own help.
+TEST_F(CliHelp, NamesTheUnpackLimitOfEveryCommand) {
+    const CliRun result = run("--help");
+    EXPECT_EQ(result.status, 0);
+    EXPECT_NE(result.out.find("--unpack-limit SIZE"), std::string::npos) << result.out;
+    EXPECT_NE(result.out.find("TARNWICK_UNPACK_LIMIT"), std::string::npos) << result.out;
+}
+
 // Entry 2 cannot be classified (its text runs past the object) and entry 3 lies past the end of
 // the file: the help says the first is still written and the command goes on, the second stops it.
 TEST_F(CliHelp, ExtractSaysWhatDamageAndAnUnwritableObjectDo) {
