@@ -2,6 +2,7 @@
 
 #include "assets/AssetsErrors.h"
 #include "assets/ContainerListing.h"
+#include "import/SaveNames.h"
 
 #include <algorithm>
 #include <cctype>
@@ -36,8 +37,31 @@ bool startsWithContainerSignature(const std::filesystem::path& path) {
 }
 
 bool isInputInFolder(const std::filesystem::directory_entry& entry) {
-    return entry.is_regular_file() && (looksLikeAssetsFile(entry.path().filename().string()) ||
-                                       startsWithContainerSignature(entry.path()));
+    const std::string name = entry.path().filename().string();
+    return entry.is_regular_file() && !isSaveLeftover(name) &&
+           (looksLikeAssetsFile(name) || startsWithContainerSignature(entry.path()));
+}
+
+// A file whose save a crash interrupted may be missing until its open completes that save.
+bool hasInterruptedSave(const std::filesystem::path& path) {
+    std::error_code error;
+    return std::filesystem::is_regular_file(saveJournalPath(path), error);
+}
+
+// The files of a folder that are inputs, and those an interrupted save left without their name.
+std::vector<std::string> inputsInFolder(const std::filesystem::path& folder) {
+    std::error_code error;
+    std::vector<std::string> inputs;
+    for (const std::filesystem::directory_entry& entry :
+         std::filesystem::directory_iterator(folder, error)) {
+        if (isInputInFolder(entry))
+            inputs.push_back(entry.path().string());
+        const std::filesystem::path target = targetOfSaveJournal(entry.path());
+        if (!target.empty() && !std::filesystem::exists(target, error))
+            inputs.push_back(target.string());
+    }
+    std::sort(inputs.begin(), inputs.end());
+    return inputs;
 }
 
 } // namespace
@@ -48,17 +72,13 @@ std::vector<std::string> expandInputFiles(std::span<const std::string_view> name
     for (std::string_view name : names) {
         const fs::path path(name);
         std::error_code error;
-        if (!fs::exists(path, error))
+        if (!fs::exists(path, error) && !hasInterruptedSave(path))
             throw FileIoError("Cannot open file \"" + path.string() + "\": no such file or folder");
         if (!fs::is_directory(path, error)) {
             files.push_back(path.string());
             continue;
         }
-        std::vector<std::string> inFolder;
-        for (const fs::directory_entry& entry : fs::directory_iterator(path, error))
-            if (isInputInFolder(entry))
-                inFolder.push_back(entry.path().string());
-        std::sort(inFolder.begin(), inFolder.end());
+        const std::vector<std::string> inFolder = inputsInFolder(path);
         files.insert(files.end(), inFolder.begin(), inFolder.end());
     }
     return files;

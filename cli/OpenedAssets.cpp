@@ -4,12 +4,14 @@
 #include "assets/CellParsers.h"
 #include "assets/ForEachObjectRow.h"
 #include "assets/ModelRows.h"
+#include "import/SaveJournal.h"
 
 namespace tarnwick::cli {
 
 OpenedAssets openAssets(FileSystem& disk, const std::string& path, std::ostream& err) {
     OpenedAssets opened;
     opened.path = path;
+    finishInterruptedSave(disk, path);
     opened.image = disk.readFile(path);
     opened.listing = openListing(opened.image);
     opened.table = leadingTable(opened.listing);

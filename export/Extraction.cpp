@@ -42,13 +42,14 @@ class FolderMaker {
     std::filesystem::path made_;
 };
 
-// Creates the folders of the path, picks a free name and writes the bytes; returns the name.
+// Creates the folders of the path, picks a free name and writes the bytes to a file created new
+// there; returns the name. A link at the name, even one that leads nowhere, is refused.
 std::string writeObjectFile(const ExtractionTarget& target, FolderMaker& folders,
                             std::string_view relativePath, std::span<const uint8_t> bytes) {
     folders.make(target.fileSystem, outputPath(target.folder, relativePath).parent_path());
     const std::string chosen =
         chooseFreeRelativePath(target.fileSystem, target.folder, relativePath);
-    target.fileSystem.writeFile(outputPath(target.folder, chosen), bytes);
+    target.fileSystem.createNewFile(outputPath(target.folder, chosen), bytes);
     return chosen;
 }
 
