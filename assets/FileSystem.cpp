@@ -125,7 +125,12 @@ void RealFileSystem::syncFile(const std::filesystem::path& path) {
 }
 
 void RealFileSystem::syncFolder(const std::filesystem::path& folder) {
-    syncEntry(folder.empty() ? "." : folder, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    const std::filesystem::path named = folder.empty() ? "." : folder;
+    // A folder the user may write but not read cannot be opened to flush; its names reach the
+    // disk with the system's own flush.
+    if (::access(named.c_str(), R_OK) != 0)
+        return;
+    syncEntry(named, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
 }
 
 PathEntry RealFileSystem::entryAt(const std::filesystem::path& path) {
