@@ -103,7 +103,7 @@ TEST_F(ExportCli, BadArgumentsAreUsageErrors) {
 // A symbolic link at an output path, leading to a file outside the output folder or nowhere, is
 // never written through: the file it leads to stays as it was (or is not made), the link stays.
 // A link that leads nowhere is refused; an object's name taken by a link to a file goes to the
-// next free name, but a converted file beside it is refused.
+// next free name, but a converted file beside it is refused; so is a link in place of a folder.
 TEST_F(ExportCli, ALinkAtAnOutputPathIsNeverWrittenThrough) {
     const TextureSpec logo{
         .width = 2, .height = 2, .format = 4, .pixels = std::vector<uint8_t>(16, 3)};
@@ -141,6 +141,15 @@ TEST_F(ExportCli, ALinkAtAnOutputPathIsNeverWrittenThrough) {
         EXPECT_FALSE(std::filesystem::exists(work_ / "nowhere"));
         EXPECT_TRUE(std::filesystem::is_symlink(app_ / "level0" / each.output));
     }
+    std::filesystem::remove_all(app_ / "level0");
+    std::filesystem::create_directories(work_ / "elsewhere");
+    std::filesystem::create_directory_symlink(work_ / "elsewhere", app_ / "level0");
+    const CliRun intoLink =
+        run("extract " + (work_ / "level0.assets").string() + " --out " + out() + " --rows 1");
+    EXPECT_EQ(intoLink.status, 1);
+    EXPECT_NE(intoLink.err.find("a symbolic link is in its place"), std::string::npos)
+        << intoLink.err;
+    EXPECT_TRUE(std::filesystem::is_empty(work_ / "elsewhere"));
 }
 
 // The same unreadable number is the user's mistake in an argument (status 2, with the usage) and
