@@ -134,9 +134,10 @@ TEST_F(ExportCli, ALinkAtAnOutputPathIsNeverWrittenThrough) {
         const CliRun result = run("extract " + (work_ / "level0.assets").string() + " --out " +
                                   out() + " --rows " + each.rows);
         EXPECT_EQ(result.status, each.status) << result.err;
-        if (each.status != 0)
+        if (each.status != 0) {
             EXPECT_NE(result.err.find("a symbolic link is in its place"), std::string::npos)
                 << result.err;
+        }
         EXPECT_EQ(readAll(work_ / "victim"), victim);
         EXPECT_FALSE(std::filesystem::exists(work_ / "nowhere"));
         EXPECT_TRUE(std::filesystem::is_symlink(app_ / "level0" / each.output));
