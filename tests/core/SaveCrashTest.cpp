@@ -130,6 +130,7 @@ TEST_F(SaveCrash, AKillWhileAFailedSaveIsUndoneStillLeavesAWholeSet) {
             } catch (const FileIoError&) {
             }
             disk.crashAtStep.reset();
+            disk.failReplaceTo.clear(); // the fault was of that moment
             const std::string when =
                 std::string(failing) + ", killed at step " + std::to_string(step);
             if (!crashed) {
