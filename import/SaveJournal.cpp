@@ -86,7 +86,8 @@ void clearAway(FileSystem& disk, const std::filesystem::path& journal,
 } // namespace
 
 std::string saveJournalText(const std::filesystem::path& folder, const SaveJournal& journal) {
-    const std::filesystem::path base = std::filesystem::absolute(folder).lexically_normal();
+    const std::filesystem::path base =
+        std::filesystem::absolute(folder.empty() ? "." : folder).lexically_normal();
     std::string text(journalHeader);
     text.append(journal.state == SaveJournalState::renaming ? renamingLine : writingLine);
     for (const std::filesystem::path& target : journal.targets) {

@@ -168,6 +168,17 @@ TEST_F(SaveOnDisk, ALinkAtATemporarysNameIsRefusedAndNeverFollowed) {
     }
 }
 
+// Files named without a folder are saved together in the working folder.
+TEST_F(SaveOnDisk, FilesNamedWithoutAFolderAreSavedTogether) {
+    const std::filesystem::path working = std::filesystem::current_path();
+    std::filesystem::current_path(folder_);
+    const SavedFile files[] = {{"out.assets", image_}, {"out.assets.resS", image_}};
+    EXPECT_NO_THROW(saveFilesTogether(disk_, files));
+    std::filesystem::current_path(working);
+    EXPECT_EQ(readAll(folder_ / "out.assets.resS"), image_);
+    EXPECT_EQ(filesInFolder(), (std::vector<std::string>{"out.assets", "out.assets.resS"}));
+}
+
 TEST_F(SaveOnDisk, ALinkInACircleIsAClearError) {
     std::filesystem::create_symlink("b.assets", folder_ / "a.assets");
     std::filesystem::create_symlink("a.assets", folder_ / "b.assets");
