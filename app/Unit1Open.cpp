@@ -9,6 +9,7 @@
 #include "assets/ForEachObjectRow.h"
 #include "assets/containers/UnpackLimit.h"
 #include "import/ListedContainerSave.h"
+#include "import/SaveJournal.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -136,14 +137,15 @@ TForm1::OpenReport TForm1::listAssetsFile(const QString& fileName) {
     return {problemReport(fileName, problems, failures), failures.lines.join('\n')};
 }
 
-// The whole file into assetsStream. A file that cannot be read leaves no file opened; the result
-// is the reason, empty on success.
+// The whole file into assetsStream, once a save of it that a crash interrupted is finished. A file
+// that cannot be read leaves no file opened; the result is the reason, empty on success.
 QString TForm1::loadAssetsFile(const QString& fileName) {
     assetsStream.clear();
     assetsStream.shrink_to_fit();
     assetsModel.reset();
     extractedFiles.clear();
     try {
+        tarnwick::finishInterruptedSave(disk, toPath(fileName));
         assetsStream = disk.readFile(toPath(fileName));
     } catch (const std::exception& error) {
         forgetOpenedFile();

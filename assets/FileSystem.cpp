@@ -54,6 +54,64 @@ FileHandle open(const std::filesystem::path& path, const char* mode, const char*
     return file;
 }
 
+// Opens `path` for writing without following a link at its last name: `mode` is O_TRUNC to
+// replace a file, O_EXCL to create a new one only. A link there is named as the cause.
+int openForWriting(const std::filesystem::path& path, int mode) {
+    errno = 0;
+    const int descriptor =
+        ::open(path.c_str(), O_WRONLY | O_CREAT | O_NOFOLLOW | O_CLOEXEC | mode, 0666);
+    if (descriptor >= 0)
+        return descriptor;
+    struct stat status {};
+    if (errno == ELOOP ||
+        (errno == EEXIST && ::lstat(path.c_str(), &status) == 0 && S_ISLNK(status.st_mode)))
+        throw FileIoError("Cannot create file \"" + path.string() +
+                          "\": a symbolic link is in its place, and it is not followed");
+    throw FileIoError(failure("create", path));
+}
+
+bool writeEvery(int descriptor, std::span<const uint8_t> bytes) {
+    while (!bytes.empty()) {
+        const ssize_t written = ::write(descriptor, bytes.data(), bytes.size());
+        if (written < 0 && errno == EINTR)
+            continue;
+        if (written <= 0)
+            return false;
+        bytes = bytes.subspan(static_cast<std::size_t>(written));
+    }
+    return true;
+}
+
+void writeThroughDescriptor(const std::filesystem::path& path, std::span<const uint8_t> bytes,
+                            int mode) {
+    const int descriptor = openForWriting(path, mode);
+    errno = 0;
+    const bool written = writeEvery(descriptor, bytes);
+    const int cause = errno;
+    const bool closed = ::close(descriptor) == 0;
+    if (!written)
+        errno = cause;
+    if (written && closed)
+        return;
+    const std::string message = failure("write", path);
+    if (mode == O_EXCL)
+        ::unlink(path.c_str()); // the part written of a file this call created
+    throw FileIoError(message);
+}
+
+void syncEntry(const std::filesystem::path& path, int flags) {
+    errno = 0;
+    const int descriptor = ::open(path.c_str(), flags);
+    if (descriptor < 0)
+        throw FileIoError(failure("open", path));
+    const bool synced = ::fsync(descriptor) == 0;
+    const int cause = errno;
+    ::close(descriptor);
+    errno = cause;
+    if (!synced)
+        throw FileIoError(failure("flush", path));
+}
+
 } // namespace
 
 std::vector<uint8_t> RealFileSystem::readFile(const std::filesystem::path& path) {
@@ -84,13 +142,34 @@ std::vector<uint8_t> RealFileSystem::readFile(const std::filesystem::path& path)
 }
 
 void RealFileSystem::writeFile(const std::filesystem::path& path, std::span<const uint8_t> bytes) {
-    FileHandle file = open(path, "wb", "create");
-    const bool written =
-        bytes.empty() || std::fwrite(bytes.data(), 1, bytes.size(), file.get()) == bytes.size();
-    if (!written || std::fflush(file.get()) != 0)
-        throw FileIoError(failure("write", path));
-    if (std::fclose(file.release()) != 0)
-        throw FileIoError(failure("write", path));
+    writeThroughDescriptor(path, bytes, O_TRUNC);
+}
+
+void RealFileSystem::createNewFile(const std::filesystem::path& path,
+                                   std::span<const uint8_t> bytes) {
+    writeThroughDescriptor(path, bytes, O_EXCL);
+}
+
+void RealFileSystem::syncFile(const std::filesystem::path& path) {
+    syncEntry(path, O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+}
+
+void RealFileSystem::syncFolder(const std::filesystem::path& folder) {
+    const std::filesystem::path named = folder.empty() ? "." : folder;
+    // A folder the user may write but not read cannot be opened to flush; its names reach the
+    // disk with the system's own flush.
+    if (::access(named.c_str(), R_OK) != 0)
+        return;
+    syncEntry(named, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+}
+
+PathEntry RealFileSystem::entryAt(const std::filesystem::path& path) {
+    struct stat status {};
+    if (::lstat(path.c_str(), &status) != 0)
+        return PathEntry::nothing;
+    if (S_ISLNK(status.st_mode))
+        return PathEntry::link;
+    return S_ISREG(status.st_mode) ? PathEntry::file : PathEntry::other;
 }
 
 bool RealFileSystem::exists(const std::filesystem::path& path) {
@@ -148,10 +227,15 @@ void RealFileSystem::copyPermissions(const std::filesystem::path& model,
     errno = 0;
     if (::stat(model.c_str(), &status) != 0)
         throw FileIoError(failure("read the permissions of", model));
+    const int descriptor = ::open(file.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+    if (descriptor < 0)
+        throw FileIoError(failure("set the permissions of", file));
     // Only a privileged process may give a file away; a group the user belongs to is allowed too.
-    if (::chown(file.c_str(), status.st_uid, status.st_gid) != 0)
-        static_cast<void>(::chown(file.c_str(), static_cast<uid_t>(-1), status.st_gid));
-    if (::chmod(file.c_str(), status.st_mode & 07777) != 0)
+    if (::fchown(descriptor, status.st_uid, status.st_gid) != 0)
+        static_cast<void>(::fchown(descriptor, static_cast<uid_t>(-1), status.st_gid));
+    const bool changed = ::fchmod(descriptor, status.st_mode & 07777) == 0;
+    ::close(descriptor);
+    if (!changed)
         throw FileIoError(failure("set the permissions of", file));
 }
 

@@ -2,6 +2,7 @@
 
 #include "assets/AssetsErrors.h"
 #include "assets/ContainerListing.h"
+#include "import/SaveNames.h"
 
 #include <algorithm>
 #include <cctype>
@@ -36,21 +37,35 @@ bool startsWithContainerSignature(const std::filesystem::path& path) {
 }
 
 bool isInputInFolder(const std::filesystem::directory_entry& entry) {
-    return entry.is_regular_file() && (looksLikeAssetsFile(entry.path().filename().string()) ||
-                                       startsWithContainerSignature(entry.path()));
+    const std::string name = entry.path().filename().string();
+    return entry.is_regular_file() && !isSaveLeftover(name) &&
+           (looksLikeAssetsFile(name) || startsWithContainerSignature(entry.path()));
 }
 
-// The input files directly in the folder; FileIoError when the folder cannot be read, which would
-// otherwise look like a folder without asset files.
+// A file whose save a crash interrupted may be missing until its open completes that save.
+bool hasInterruptedSave(const std::filesystem::path& path) {
+    std::error_code error;
+    return std::filesystem::is_regular_file(saveJournalPath(path), error);
+}
+
+// The files of a folder that are inputs, and those an interrupted save left without their name;
+// FileIoError when the folder cannot be read, which would otherwise look like a folder without
+// asset files.
 std::vector<std::string> inputsInFolder(const std::filesystem::path& folder) {
     std::error_code error;
     std::vector<std::string> inputs;
     for (std::filesystem::directory_iterator entry(folder, error), end; !error && entry != end;
-         entry.increment(error))
+         entry.increment(error)) {
         if (isInputInFolder(*entry))
             inputs.push_back(entry->path().string());
+        std::error_code missing;
+        const std::filesystem::path target = targetOfSaveJournal(entry->path());
+        if (!target.empty() && !std::filesystem::exists(target, missing))
+            inputs.push_back(target.string());
+    }
     if (error)
         throw FileIoError("Cannot read folder \"" + folder.string() + "\": " + error.message());
+    std::sort(inputs.begin(), inputs.end());
     return inputs;
 }
 
@@ -62,14 +77,13 @@ std::vector<std::string> expandInputFiles(std::span<const std::string_view> name
     for (std::string_view name : names) {
         const fs::path path(name);
         std::error_code error;
-        if (!fs::exists(path, error))
+        if (!fs::exists(path, error) && !hasInterruptedSave(path))
             throw FileIoError("Cannot open file \"" + path.string() + "\": no such file or folder");
         if (!fs::is_directory(path, error)) {
             files.push_back(path.string());
             continue;
         }
-        std::vector<std::string> inFolder = inputsInFolder(path);
-        std::sort(inFolder.begin(), inFolder.end());
+        const std::vector<std::string> inFolder = inputsInFolder(path);
         files.insert(files.end(), inFolder.begin(), inFolder.end());
     }
     return files;

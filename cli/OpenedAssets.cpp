@@ -5,6 +5,7 @@
 #include "assets/ForEachObjectRow.h"
 #include "assets/ModelRows.h"
 #include "cli/PrintLine.h"
+#include "import/SaveJournal.h"
 
 namespace tarnwick::cli {
 
@@ -12,6 +13,7 @@ OpenedAssets openAssets(FileSystem& disk, const std::string& path, std::ostream&
                         uint64_t unpackLimit) {
     OpenedAssets opened;
     opened.path = path;
+    finishInterruptedSave(disk, path);
     opened.image = disk.readFile(path);
     opened.listing = openListing(opened.image, unpackLimit);
     opened.table = leadingTable(opened.listing);

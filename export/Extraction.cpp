@@ -27,13 +27,24 @@ std::span<const uint8_t> dataWindow(std::span<const uint8_t> source, std::string
     return source.subspan(static_cast<std::size_t>(offset), static_cast<std::size_t>(size));
 }
 
-// Makes the folders of the output files. The objects of one command mostly share a folder, so
-// it is made once, not once per object.
+// Makes the folders of the output files, refusing a symbolic link among the folders below the
+// output folder: the files go inside it, never where a link leads. The objects of one command
+// mostly share a folder, so it is made once, not once per object.
 class FolderMaker {
   public:
-    void make(FileSystem& fileSystem, const std::filesystem::path& folder) {
+    void make(FileSystem& fileSystem, const OutputFolder& output, std::string_view relativePath) {
+        const std::filesystem::path relativeFolder =
+            std::filesystem::path(relativePath).parent_path();
+        const std::filesystem::path folder = output.appFolder / relativeFolder;
         if (folder == made_)
             return;
+        std::filesystem::path below = output.appFolder;
+        for (const std::filesystem::path& name : relativeFolder) {
+            below /= name;
+            if (fileSystem.entryAt(below) == PathEntry::link)
+                throw FileIoError("Cannot extract into \"" + below.string() +
+                                  "\": a symbolic link is in its place, and it is not followed");
+        }
         fileSystem.createFolders(folder);
         made_ = folder;
     }
@@ -42,13 +53,14 @@ class FolderMaker {
     std::filesystem::path made_;
 };
 
-// Creates the folders of the path, picks a free name and writes the bytes; returns the name.
+// Creates the folders of the path, picks a free name and writes the bytes to a file created new
+// there; returns the name. A link at the name, even one that leads nowhere, is refused.
 std::string writeObjectFile(const ExtractionTarget& target, FolderMaker& folders,
                             std::string_view relativePath, std::span<const uint8_t> bytes) {
-    folders.make(target.fileSystem, outputPath(target.folder, relativePath).parent_path());
+    folders.make(target.fileSystem, target.folder, relativePath);
     const std::string chosen =
         chooseFreeRelativePath(target.fileSystem, target.folder, relativePath);
-    target.fileSystem.writeFile(outputPath(target.folder, chosen), bytes);
+    target.fileSystem.createNewFile(outputPath(target.folder, chosen), bytes);
     return chosen;
 }
 

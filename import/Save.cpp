@@ -1,14 +1,18 @@
 #include "import/Save.h"
 
 #include "assets/AssetsErrors.h"
+#include "import/SaveJournal.h"
 
 #include <string>
 
 namespace tarnwick {
 
-std::filesystem::path saveTemporaryPath(const std::filesystem::path& target) {
-    std::filesystem::path temporary = target;
-    temporary += ".tarnwick-saving";
+std::filesystem::path writeSaveTemporary(FileSystem& disk, const std::filesystem::path& target,
+                                         std::span<const uint8_t> bytes) {
+    removeStaleTemporary(disk, target);
+    const std::filesystem::path temporary = saveTemporaryPath(target);
+    disk.createNewFile(temporary, bytes);
+    disk.syncFile(temporary);
     return temporary;
 }
 
@@ -25,6 +29,7 @@ void saveAssetsImage(FileSystem& disk, const std::filesystem::path& target,
                      std::span<const uint8_t> image) {
     std::filesystem::path file;
     try {
+        finishInterruptedSave(disk, target);
         file = disk.followLinks(target);
     } catch (const FileIoError& cause) {
         saveFailed(target, cause);
@@ -36,13 +41,14 @@ void saveAssetsImage(FileSystem& disk, const std::filesystem::path& target,
                           "\", so it is left as it is. Save under another name.");
     const std::filesystem::path temporary = saveTemporaryPath(file);
     try {
-        disk.writeFile(temporary, image);
+        writeSaveTemporary(disk, file, image);
         if (replacing)
             disk.copyPermissions(file, temporary);
         disk.replaceFile(temporary, file);
+        disk.syncFolder(file.parent_path());
     } catch (const FileIoError& cause) {
         try {
-            if (disk.exists(temporary))
+            if (disk.entryAt(temporary) == PathEntry::file)
                 disk.removeFile(temporary);
         } catch (const FileIoError&) {
             // The save has failed already; a leftover temporary file does not change that.

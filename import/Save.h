@@ -1,6 +1,7 @@
 #pragma once
 
 #include "assets/FileSystem.h"
+#include "import/SaveNames.h"
 
 #include <cstdint>
 #include <filesystem>
@@ -19,17 +20,21 @@ inline constexpr std::string_view saveQuestionText =
     "The file already exists! Replace the file?\r\nФайл уже существует! Заменить файл?";
 inline constexpr std::string_view saveDoneMessage = "DONE!";
 
-// The temporary file the image is written to before it replaces `target` (the file a link points
-// to, not the link): beside it, so the final rename stays on one file system.
-std::filesystem::path saveTemporaryPath(const std::filesystem::path& target);
+// Writes `bytes` to the temporary of `target` (saveTemporaryPath), created new and on the disk
+// before it returns, and returns its path. A regular file already there was left by a save that
+// stopped and is removed first; a link or folder there is refused (FileIoError naming it), and a
+// link is never written through.
+std::filesystem::path writeSaveTemporary(FileSystem& disk, const std::filesystem::path& target,
+                                         std::span<const uint8_t> bytes);
 
 // Writes the whole image to `target`, creating or replacing it. A symbolic link is followed: the
-// file it points to gets the image and the link stays. The bytes go to a temporary file beside
-// that file first and replace it only once they are all written and flushed, so a failure (disk
-// full, no permission, target is a folder) leaves the old file as it was. A replaced file keeps
-// its permission bits and, where the process may set them, its owner and group; an existing file
-// the process may not write is refused before anything is written, although the folder would
-// allow replacing it. Throws FileIoError naming the target; the image is only read.
+// file it points to gets the image and the link stays. A save of several files that a crash
+// interrupted at that file is finished first (finishInterruptedSave). The bytes go to a temporary
+// file beside that file first and replace it only once they are all written and flushed, so a
+// failure (disk full, no permission, target is a folder) leaves the old file as it was. A replaced
+// file keeps its permission bits and, where the process may set them, its owner and group; an
+// existing file the process may not write is refused before anything is written, although the
+// folder would allow replacing it. Throws FileIoError naming the target; the image is only read.
 void saveAssetsImage(FileSystem& disk, const std::filesystem::path& target,
                      std::span<const uint8_t> image);
 

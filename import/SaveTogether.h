@@ -1,6 +1,7 @@
 #pragma once
 
 #include "assets/FileSystem.h"
+#include "import/SaveNames.h"
 
 #include <cstdint>
 #include <filesystem>
@@ -20,11 +21,9 @@ struct SavedFile {
 // are written are the targets replaced, each old one kept aside until every rename has
 // succeeded. If any step fails, the targets replaced so far are put back, new ones removed, and
 // the temporaries deleted: every target is as it was. An existing target the process may not
-// write is refused before anything is written. Throws FileIoError naming the first target and
-// the cause.
+// write is refused before anything is written. A journal beside the first target makes the
+// renames complete across a crash too (SaveJournal.h); an interrupted save of the first target is
+// finished before this one starts. Throws FileIoError naming the first target and the cause.
 void saveFilesTogether(FileSystem& disk, std::span<const SavedFile> files);
-
-// Where a replaced target waits until the whole save has succeeded.
-std::filesystem::path saveBackupPath(const std::filesystem::path& target);
 
 } // namespace tarnwick

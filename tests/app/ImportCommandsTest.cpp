@@ -53,7 +53,18 @@ class FailingDisk : public tarnwick::RealFileSystem {
         if (!fail)
             return RealFileSystem::writeFile(path, bytes);
         RealFileSystem::writeFile(path, bytes.first(bytes.size() / 2));
-        throw tarnwick::FileIoError("Cannot write " + path.string() + ": No space left on device");
+        throw full(path);
+    }
+    void createNewFile(const std::filesystem::path& path, std::span<const uint8_t> bytes) override {
+        if (!fail)
+            return RealFileSystem::createNewFile(path, bytes);
+        RealFileSystem::createNewFile(path, bytes.first(bytes.size() / 2));
+        throw full(path);
+    }
+
+  private:
+    static tarnwick::FileIoError full(const std::filesystem::path& path) {
+        return tarnwick::FileIoError("Cannot write " + path.string() + ": No space left on device");
     }
 };
 

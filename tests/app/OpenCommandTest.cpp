@@ -4,6 +4,7 @@
 #include "WindowTestSupport.h"
 
 #include "fixtures/AssetsBuilder.h"
+#include "import/SaveTogether.h"
 
 #include <QApplication>
 #include <QDir>
@@ -66,6 +67,20 @@ std::vector<uint8_t> realFile(const QString& name) {
     const QByteArray bytes = file.readAll();
     return {bytes.begin(), bytes.end()};
 }
+
+// The real disk, stopping a save at its n-th rename as a crash would.
+class CrashingDisk : public tarnwick::RealFileSystem {
+  public:
+    explicit CrashingDisk(int crashAt) : renamesLeft_(crashAt) {}
+    void replaceFile(const std::filesystem::path& from, const std::filesystem::path& to) override {
+        if (renamesLeft_-- == 0)
+            throw SimulatedCrash{};
+        RealFileSystem::replaceFile(from, to);
+    }
+
+  private:
+    int renamesLeft_;
+};
 
 } // namespace
 
@@ -259,6 +274,34 @@ class OpenCommandTest : public QObject {
         QVERIFY2(window.cell(1, 1).endsWith("/ctl%0A%1B[31mred%09%7F.mat"),
                  qPrintable(window.cell(1, 1)));
         QCOMPARE(window.log()[0], QString("odd\\x1B[2J.assets -> FILES=1"));
+    }
+
+    // A save of the file and its companion stopped after the old file was set aside: the open
+    // completes it, lists the new file and leaves none of the save's files behind.
+    void interruptedSave() {
+        WindowUnderTest window;
+        const std::vector<uint8_t> oldFile =
+            AssetsBuilder(9).add(49, textAsset("Old", "o")).build().bytes;
+        const std::vector<uint8_t> newFile =
+            AssetsBuilder(9).add(49, textAsset("New", "n")).build().bytes;
+        const QString path = window.write("level0.assets", oldFile);
+        window.write("level0.assets.resS", std::vector<uint8_t>(4, 1));
+        const std::vector<uint8_t> newCompanion(8, 2);
+        const tarnwick::SavedFile files[] = {{path.toStdString(), newFile},
+                                             {(path + ".resS").toStdString(), newCompanion}};
+        CrashingDisk crashing(2); // the journal's rename, the old file set aside, then the crash
+        QVERIFY_THROWS_EXCEPTION(SimulatedCrash, tarnwick::saveFilesTogether(crashing, files));
+        QVERIFY(!QFile::exists(path));
+
+        window.open(path);
+        QCOMPARE(window.dialogs.errors, QStringList());
+        QVERIFY2(window.cell(1, 1).startsWith("level0/New."), qPrintable(window.cell(1, 1)));
+        QCOMPARE(window.form.assetsStream, newFile);
+        QCOMPARE(QDir(window.folder.path()).entryList(QDir::Files),
+                 (QStringList{"level0.assets", "level0.assets.resS"}));
+        QFile companion(path + ".resS");
+        QVERIFY(companion.open(QIODevice::ReadOnly));
+        QCOMPARE(companion.readAll(), QByteArray(8, 2));
     }
 
     void unreadableFile() {

@@ -152,6 +152,26 @@ TEST(CliBundle, FolderInputsFindBundlesWithoutExtensionBySignature) {
     EXPECT_EQ(info.err.find("empty"), std::string::npos) << info.err;
 }
 
+// A save killed while writing leaves its temporary beside the bundle, with the bundle's first
+// bytes: a folder does not take it (nor a set-aside old file) as an input, and the bundle's open
+// removes the stale temporary.
+TEST(CliBundle, FolderInputsLeaveOutTheFilesOfASaveAndTheOpenClearsAStaleOne) {
+    TempFolder game, scratch;
+    const std::vector<uint8_t> bundle = buildUnityFs(innerFiles(), {.blocks = Compression::Lz4});
+    writeAll(game.path() / "game.bundle", bundle);
+    writeAll(game.path() / "game.bundle.tarnwick-saving",
+             std::vector<uint8_t>(bundle.begin(), bundle.begin() + 200));
+    writeAll(game.path() / "game.bundle.tarnwick-old", bundle);
+    const CliRun info = runCli("info " + game.path().string(), scratch.path());
+    EXPECT_EQ(info.status, 0) << info.err;
+    EXPECT_THAT(info.out, HasSubstr("\ngame.bundle -> FILES=4\n"));
+    EXPECT_EQ(info.out.find("tarnwick-"), std::string::npos) << info.out;
+    EXPECT_EQ(info.err, "");
+    EXPECT_FALSE(std::filesystem::exists(game.path() / "game.bundle.tarnwick-saving"));
+    EXPECT_EQ(readAll(game.path() / "game.bundle.tarnwick-old"), bundle)
+        << "without a journal nothing tells that the old file is no longer needed";
+}
+
 // A longer text in the first inner file moves the second; the second's text is imported at its
 // new place, and the bundle is saved with the chosen compression. Extracting the saved bundle gives
 // the edited texts and every other file as before.

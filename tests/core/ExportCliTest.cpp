@@ -104,6 +104,59 @@ TEST_F(ExportCli, BadArgumentsAreUsageErrors) {
     EXPECT_TRUE(std::filesystem::is_empty(app_.path()));
 }
 
+// A symbolic link at an output path, leading to a file outside the output folder or nowhere, is
+// never written through: the file it leads to stays as it was (or is not made), the link stays.
+// A link that leads nowhere is refused; an object's name taken by a link to a file goes to the
+// next free name, but a converted file beside it is refused; so is a link in place of a folder.
+TEST_F(ExportCli, ALinkAtAnOutputPathIsNeverWrittenThrough) {
+    const TextureSpec logo{
+        .width = 2, .height = 2, .format = 4, .pixels = std::vector<uint8_t>(16, 3)};
+    const BuiltAssets built = AssetsBuilder(15, "4.6.1f1")
+                                  .add(49, textAsset("Intro", "GAME text"))
+                                  .add(28, texture("Logo", logo))
+                                  .build();
+    writeAll(work_ / "level0.assets", built.bytes);
+    const std::vector<uint8_t> victim{'m', 'i', 'n', 'e'};
+    const struct {
+        const char* output;
+        const char* rows;
+        bool dangling;
+        int status;
+    } cases[] = {
+        {"Intro.lang", "1", true, 1},
+        {"Intro.lang", "1", false, 0},
+        {"Logo.tex.dds", "2", true, 1},
+        {"Logo.tex.dds", "2", false, 1},
+    };
+    for (const auto& each : cases) {
+        SCOPED_TRACE(std::string(each.output) + (each.dangling ? " to nowhere" : " to a file"));
+        std::filesystem::remove_all(app_ / "level0");
+        std::filesystem::create_directories(app_ / "level0");
+        writeAll(work_ / "victim", victim);
+        std::filesystem::create_symlink(work_ / (each.dangling ? "nowhere" : "victim"),
+                                        app_ / "level0" / each.output);
+        const CliRun result = run("extract " + (work_ / "level0.assets").string() + " --out " +
+                                  out() + " --rows " + each.rows);
+        EXPECT_EQ(result.status, each.status) << result.err;
+        if (each.status != 0) {
+            EXPECT_NE(result.err.find("a symbolic link is in its place"), std::string::npos)
+                << result.err;
+        }
+        EXPECT_EQ(readAll(work_ / "victim"), victim);
+        EXPECT_FALSE(std::filesystem::exists(work_ / "nowhere"));
+        EXPECT_TRUE(std::filesystem::is_symlink(app_ / "level0" / each.output));
+    }
+    std::filesystem::remove_all(app_ / "level0");
+    std::filesystem::create_directories(work_ / "elsewhere");
+    std::filesystem::create_directory_symlink(work_ / "elsewhere", app_ / "level0");
+    const CliRun intoLink =
+        run("extract " + (work_ / "level0.assets").string() + " --out " + out() + " --rows 1");
+    EXPECT_EQ(intoLink.status, 1);
+    EXPECT_NE(intoLink.err.find("a symbolic link is in its place"), std::string::npos)
+        << intoLink.err;
+    EXPECT_TRUE(std::filesystem::is_empty(work_ / "elsewhere"));
+}
+
 // The same unreadable number is the user's mistake in an argument (status 2, with the usage) and
 // a failure of the run in a cell (status 1, see ExtractStopsAtTheFirstErrorWithoutDone).
 TEST_F(ExportCli, AnArgumentTheFileCannotTakeIsAnsweredWithTheUsage) {

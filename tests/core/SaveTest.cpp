@@ -1,6 +1,8 @@
 #include "import/Save.h"
 #include "assets/AssetsErrors.h"
 #include "fixtures/AssetsBuilder.h"
+#include "import/SaveJournal.h"
+#include "import/SaveTogether.h"
 
 #include <gtest/gtest.h>
 
@@ -121,6 +123,60 @@ TEST_F(SaveOnDisk, ALinkIsFollowedToTheFileItPointsTo) {
     EXPECT_EQ(readAll(folder_ / "game" / "new.assets"), image_);
     EXPECT_EQ(filesInFolder(), (std::vector<std::string>{"dangling.assets", "game", "link.assets",
                                                          "second-link.assets"}));
+}
+
+// A link planted at the name of a save's temporary, leading to another file or nowhere, is
+// refused and never written through, whether the save writes one file or several: the file it
+// leads to, the link and the targets stay as they were.
+TEST_F(SaveOnDisk, ALinkAtATemporarysNameIsRefusedAndNeverFollowed) {
+    const std::vector<uint8_t> victim{7, 7, 7}, old{1, 2, 3};
+    writeAll(folder_ / "victim", victim);
+    for (const bool together : {false, true}) {
+        for (const bool dangling : {false, true}) {
+            SCOPED_TRACE(std::string(together ? "several files" : "one file") +
+                         (dangling ? ", a link to nowhere" : ", a link to a file"));
+            const std::filesystem::path target = folder_ / "out.assets";
+            const std::filesystem::path companion = folder_ / "out.assets.resS";
+            writeAll(target, old);
+            writeAll(companion, old);
+            const std::filesystem::path planted = saveTemporaryPath(together ? companion : target);
+            std::filesystem::remove(planted);
+            std::filesystem::create_symlink(folder_ / (dangling ? "nowhere" : "victim"), planted);
+            try {
+                if (together) {
+                    const SavedFile files[] = {{target, image_}, {companion, image_}};
+                    saveFilesTogether(disk_, files);
+                } else {
+                    saveAssetsImage(disk_, target, image_);
+                }
+                FAIL() << "no error";
+            } catch (const FileIoError& error) {
+                EXPECT_NE(std::string(error.what())
+                              .find(planted.string() + "\" for a save: it is a symbolic link"),
+                          std::string::npos)
+                    << error.what();
+            }
+            EXPECT_EQ(readAll(folder_ / "victim"), victim);
+            EXPECT_FALSE(std::filesystem::exists(folder_ / "nowhere"));
+            EXPECT_TRUE(std::filesystem::is_symlink(planted));
+            EXPECT_EQ(readAll(target), old);
+            EXPECT_EQ(readAll(companion), old);
+            std::filesystem::remove(planted);
+            EXPECT_EQ(filesInFolder(),
+                      (std::vector<std::string>{"out.assets", "out.assets.resS", "victim"}));
+        }
+    }
+}
+
+// Files named without a folder are saved together in the working folder.
+TEST_F(SaveOnDisk, FilesNamedWithoutAFolderAreSavedTogether) {
+    const std::filesystem::path working = std::filesystem::current_path();
+    std::filesystem::current_path(folder_);
+    const SavedFile files[] = {{"out.assets", image_}, {"out.assets.resS", image_}};
+    EXPECT_NO_THROW(saveFilesTogether(disk_, files));
+    std::filesystem::current_path(working);
+    EXPECT_EQ(readAll(folder_ / "out.assets.resS"), image_);
+    EXPECT_EQ(filesInFolder(), (std::vector<std::string>{"out.assets", "out.assets.resS"}));
 }
 
 TEST_F(SaveOnDisk, ALinkInACircleIsAClearError) {
@@ -251,6 +307,22 @@ TEST(SaveFaults, AFailedRenameLeavesTheOldTargetUntouched) {
     EXPECT_THROW(saveAssetsImage(disk, "/games/level0.assets", std::vector<uint8_t>(8, 5)),
                  FileIoError);
     EXPECT_EQ(disk.readFile("/games/level0.assets"), (std::vector<uint8_t>{1, 2}));
+    EXPECT_EQ(disk.files.size(), 1u);
+}
+
+// A save killed while writing leaves its temporary. It is a plain file with the save's own name,
+// so the next save of that file and the next open remove it.
+TEST(SaveFaults, AStaleTemporaryGoesWithTheNextSaveOrOpen) {
+    MemoryFileSystem disk;
+    disk.put("/games/level0.assets", {1, 2});
+    disk.put("/games/level0.assets.tarnwick-saving", {9});
+    const std::vector<uint8_t> image(8, 5);
+    saveAssetsImage(disk, "/games/level0.assets", image);
+    EXPECT_EQ(disk.readFile("/games/level0.assets"), image);
+    EXPECT_EQ(disk.files.size(), 1u);
+    disk.put("/games/level0.assets.tarnwick-saving", {9});
+    finishInterruptedSave(disk, "/games/level0.assets");
+    EXPECT_EQ(disk.readFile("/games/level0.assets"), image);
     EXPECT_EQ(disk.files.size(), 1u);
 }
 
