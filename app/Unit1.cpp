@@ -14,6 +14,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScreen>
+#include <QScrollBar>
 
 #include <algorithm>
 
@@ -136,8 +137,14 @@ void TForm1::chk1Click() {
     rb2->setEnabled(chk1->isChecked());
 }
 
+// The log follows its new lines while it is scrolled to the bottom, as a terminal does, and
+// stays where the user scrolled it otherwise.
 void TForm1::addLogLine(std::string_view line) {
+    QScrollBar* bar = Memo1->verticalScrollBar();
+    const bool following = bar->value() >= bar->maximum();
     Memo1->appendPlainText(QString::fromUtf8(line.data(), static_cast<qsizetype>(line.size())));
+    if (following)
+        bar->setValue(bar->maximum());
 }
 
 void TForm1::showFailure(const FailureMessage& failure) {
