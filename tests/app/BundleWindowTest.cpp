@@ -117,6 +117,21 @@ class BundleWindowTest : public QObject {
         QCOMPARE(form.cbCompression->currentText(), QString("LZMA"));
     }
 
+    // WebGL data named as a web build names it is saved under its own extension, and the box of
+    // the bundle's compression stays hidden.
+    void webDataSaveOffersItsOwnExtension() {
+        CommandWindow window;
+        TForm1& form = window.form;
+        window.open(window.write("game.unity3d", tarnwick::fixtures::editableWebData()));
+        QCOMPARE(window.dialogs.errors, QStringList());
+        QVERIFY(form.cbCompression->isHidden());
+        form.SG->setRow(tarnwick::fixtures::editableModelTextRow);
+        form.ExtractThisFile1->trigger();
+        form.ImportThisFilefromLANG1->trigger();
+        form.Button3->click();
+        QCOMPARE(window.dialogs.saveQuestions.back().filters, QStringList{"*.unity3d"});
+    }
+
     void cutBundleShowsItsDamageAndListsWhatIsWhole() {
         CommandWindow window;
         std::vector<uint8_t> bytes = realBundle(spritesName);

@@ -252,6 +252,8 @@ class OpenCommandTest : public QObject {
         for (int column = 0; column < 7; ++column)
             QVERIFY2(form.SG->colWidth(column) >= form.SG->fittingWidth(column),
                      qPrintable(QString::number(column)));
+        form.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&form));
         form.SG->setColWidth(2, 30);
         QHeaderView* header = form.SG->view()->horizontalHeader();
         QTest::mouseClick(header->viewport(), Qt::LeftButton, {},
