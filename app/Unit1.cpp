@@ -50,6 +50,7 @@ TForm1::TForm1(Dialogs& dialogs, tarnwick::FileSystem& disk, QWidget* parent)
     createWindowMenu();
     connectExportAndImportCommands();
     connectPreview();
+    followLogAtTheBottom();
     orderTabStops();
     Button1->setFocus();
     appFolder = toPath(QCoreApplication::applicationDirPath()) / "";
@@ -137,14 +138,20 @@ void TForm1::chk1Click() {
     rb2->setEnabled(chk1->isChecked());
 }
 
-// The log follows its new lines while it is scrolled to the bottom, as a terminal does, and
-// stays where the user scrolled it otherwise.
 void TForm1::addLogLine(std::string_view line) {
-    QScrollBar* bar = Memo1->verticalScrollBar();
-    const bool following = bar->value() >= bar->maximum();
     Memo1->appendPlainText(QString::fromUtf8(line.data(), static_cast<qsizetype>(line.size())));
-    if (following)
-        bar->setValue(bar->maximum());
+}
+
+// The log follows its new lines while it is scrolled to the bottom, as a terminal does, also when
+// a resize wraps its lines anew; scrolled up, it stays where the user put it.
+void TForm1::followLogAtTheBottom() {
+    QScrollBar* bar = Memo1->verticalScrollBar();
+    connect(bar, &QScrollBar::valueChanged, this,
+            [this, bar](int value) { logFollows_ = value >= bar->maximum(); });
+    connect(bar, &QScrollBar::rangeChanged, this, [this, bar](int, int maximum) {
+        if (logFollows_)
+            bar->setValue(maximum);
+    });
 }
 
 void TForm1::showFailure(const FailureMessage& failure) {

@@ -219,6 +219,7 @@ class TForm1 : public QWidget {
     void createGroupBoxes();
     void createPopupMenu();
     void createWindowMenu();
+    void followLogAtTheBottom();
     void setLabel(QLabel* label, const QString& text);
     void fitFileInfoBox();
     QString loadAssetsFile(const QString& fileName);
@@ -257,6 +258,7 @@ class TForm1 : public QWidget {
 
     bool commandRunning_ = false;
     bool closeRequested_ = false;
+    bool logFollows_ = true; // the log is scrolled to its bottom and shows each new line
 
     // --- Texture preview (Unit1Preview.cpp).
   public:

@@ -269,15 +269,22 @@ class OpenCommandTest : public QObject {
         TForm1& form = window.form;
         form.show();
         QVERIFY(QTest::qWaitForWindowExposed(&form));
-        const QString file = window.write("many.assets", junkEntries(8).bytes);
+        // Its lines, which start with the file's path, wrap in the log.
+        const QString file = window.write(QString(180, 'w') + ".assets", junkEntries(8).bytes);
         QScrollBar* bar = form.Memo1->verticalScrollBar();
-        for (int i = 0; i < 4; ++i) {
-            window.open(file);
-            form.resize(form.width() + (i % 2 == 0 ? 40 : -40), form.height());
-            QCoreApplication::processEvents();
-        }
+        window.open(file);
+        window.open(file);
+        QCoreApplication::processEvents();
         QVERIFY(bar->maximum() > 0);
         QCOMPARE(bar->value(), bar->maximum());
+        // Wider, the log wraps its long lines into fewer lines; narrower again, into more.
+        for (const int width : {form.width() + 300, form.minimumWidth()}) {
+            const int lines = bar->maximum();
+            form.resize(width, form.height());
+            QCoreApplication::processEvents();
+            QVERIFY(bar->maximum() != lines);
+            QCOMPARE(bar->value(), bar->maximum());
+        }
         window.open(file);
         QCoreApplication::processEvents();
         QCOMPARE(bar->value(), bar->maximum());
