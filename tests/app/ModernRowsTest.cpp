@@ -104,13 +104,15 @@ class ModernRowsTest : public QObject {
         const QString copy = window.write("sharedassets0.assets", window.file(realFile));
         window.open(copy);
         QCOMPARE(window.log().filter("is missing").size(), 2);
-        QCOMPARE(window.log().filter(copy + ": the companion file sharedassets0.assets.resS is "
-                                            "missing; 7 entries keep their data in it, which "
-                                            "cannot be read until the file is put beside it")
+        QCOMPARE(window.log()
+                     .filter(copy + ": the companion file sharedassets0.assets.resS is "
+                                    "missing; 7 entries keep their data in it, which "
+                                    "cannot be read until the file is put beside it")
                      .size(),
                  1);
-        QCOMPARE(window.log().filter(copy + ": the companion file sharedassets0.resource is "
-                                            "missing; 3 entries keep their data in it")
+        QCOMPARE(window.log()
+                     .filter(copy + ": the companion file sharedassets0.resource is "
+                                    "missing; 3 entries keep their data in it")
                      .size(),
                  1);
 
@@ -126,7 +128,8 @@ class ModernRowsTest : public QObject {
         const QStringList previewLines =
             window.log().filter("Cannot preview 'sharedassets0/earthmap1k.tex'");
         QCOMPARE(previewLines.size(), 1);
-        QVERIFY2(previewLines[0].contains("sharedassets0.assets.resS"), qPrintable(previewLines[0]));
+        QVERIFY2(previewLines[0].contains("sharedassets0.assets.resS"),
+                 qPrintable(previewLines[0]));
 
         form.Button2->click();
         QCOMPARE(window.dialogs.messages,
