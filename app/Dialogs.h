@@ -15,12 +15,14 @@ inline const QString applicationTitle = QStringLiteral("Tarnwick");
 class Dialogs {
   public:
     virtual ~Dialogs() = default;
-    // The chosen existing file, or nothing when cancelled.
+    // The chosen existing file, or nothing when cancelled. The dialog starts in `folder` (the
+    // current folder when empty). A filter is a pattern ("*.assets") or a named list of patterns
+    // ("Unity files (*.assets *.bundle)").
     virtual std::optional<QString> openFile(QWidget* parent, const QString& title,
-                                            const QStringList& filters) = 0;
-    // The chosen file name, or nothing when cancelled.
+                                            const QStringList& filters, const QString& folder) = 0;
+    // The chosen file name, or nothing when cancelled; the dialog starts in `folder`.
     virtual std::optional<QString> saveFile(QWidget* parent, const QString& title,
-                                            const QStringList& filters) = 0;
+                                            const QStringList& filters, const QString& folder) = 0;
     // A plain message with an OK button.
     virtual void message(QWidget* parent, const QString& text) = 0;
     // True for Yes; `defaultNo` makes No the button that Enter presses.
@@ -39,9 +41,9 @@ class Dialogs {
 class QtDialogs : public Dialogs {
   public:
     std::optional<QString> openFile(QWidget* parent, const QString& title,
-                                    const QStringList& filters) override;
+                                    const QStringList& filters, const QString& folder) override;
     std::optional<QString> saveFile(QWidget* parent, const QString& title,
-                                    const QStringList& filters) override;
+                                    const QStringList& filters, const QString& folder) override;
     void message(QWidget* parent, const QString& text) override;
     bool askYesNo(QWidget* parent, const QString& caption, const QString& text,
                   bool defaultNo) override;

@@ -27,14 +27,14 @@ void showBox(QWidget* parent, QMessageBox::Icon icon, const QString& text) {
 } // namespace
 
 std::optional<QString> QtDialogs::openFile(QWidget* parent, const QString& title,
-                                           const QStringList& filters) {
-    return chosen(QFileDialog::getOpenFileName(parent, title, QString(), nameFilters(filters)));
+                                           const QStringList& filters, const QString& folder) {
+    return chosen(QFileDialog::getOpenFileName(parent, title, folder, nameFilters(filters)));
 }
 
 std::optional<QString> QtDialogs::saveFile(QWidget* parent, const QString& title,
-                                           const QStringList& filters) {
-    return chosen(QFileDialog::getSaveFileName(parent, title, QString(), nameFilters(filters),
-                                               nullptr, QFileDialog::DontConfirmOverwrite));
+                                           const QStringList& filters, const QString& folder) {
+    return chosen(QFileDialog::getSaveFileName(parent, title, folder, nameFilters(filters), nullptr,
+                                               QFileDialog::DontConfirmOverwrite));
 }
 
 void QtDialogs::message(QWidget* parent, const QString& text) {

@@ -250,6 +250,11 @@ void StringGrid::fitColumn(int column) {
     setColWidth(column, fittingWidth(column));
 }
 
+void StringGrid::growToContents() {
+    for (int column = 0; column < columnCount(); ++column)
+        setColWidth(column, std::max(colWidth(column), fittingWidth(column)));
+}
+
 // Columns only ever grow: a text wider than its column widens it to the text plus a margin. The
 // widening waits until painting is over, since a view must not be resized while it paints.
 void StringGrid::growColumn(int column, int textWidth) {
@@ -363,6 +368,7 @@ void StringGrid::sortByColumn(int column, Qt::SortOrder order) {
     if (moved != sorted.end())
         setRow(fixedRows() + static_cast<int>(moved - sorted.begin()));
     showSortIndicator(column, order);
+    growToContents();
 }
 
 bool StringGrid::rowMatches(int row, const CellMatcher& matcher) const {

@@ -77,8 +77,12 @@ class StringGrid : public QWidget {
     int fittingWidth(int column) const;
     // Sets the column to its fitting width, narrower or wider.
     void fitColumn(int column);
+    // Widens every column narrower than its fitting width, so that no text is cut off wherever
+    // the rows are scrolled; narrows none.
+    void growToContents();
 
-    // Sorts the rows below the fixed rows; the current row stays on the same cells.
+    // Sorts the rows below the fixed rows; the current row stays on the same cells. The columns
+    // then grow to their texts.
     void sortByColumn(int column, Qt::SortOrder order);
 
     // Selects the next (or previous) row, after the current one and wrapping around, that has a

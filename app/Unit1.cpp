@@ -15,6 +15,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScreen>
+#include <QScrollBar>
 
 #include <algorithm>
 
@@ -50,6 +51,7 @@ TForm1::TForm1(Dialogs& dialogs, tarnwick::FileSystem& disk, QWidget* parent)
     createWindowMenu();
     connectExportAndImportCommands();
     connectPreview();
+    followLogAtTheBottom();
     orderTabStops();
     Button1->setFocus();
     appFolder = toPath(QCoreApplication::applicationDirPath()) / "";
@@ -140,6 +142,18 @@ void TForm1::chk1Click() {
 void TForm1::addLogLine(std::string_view line) {
     const std::string shown = tarnwick::printableText(line);
     Memo1->appendPlainText(QString::fromUtf8(shown.data(), static_cast<qsizetype>(shown.size())));
+}
+
+// The log follows its new lines while it is scrolled to the bottom, as a terminal does, also when
+// a resize wraps its lines anew; scrolled up, it stays where the user put it.
+void TForm1::followLogAtTheBottom() {
+    QScrollBar* bar = Memo1->verticalScrollBar();
+    connect(bar, &QScrollBar::valueChanged, this,
+            [this, bar](int value) { logFollows_ = value >= bar->maximum(); });
+    connect(bar, &QScrollBar::rangeChanged, this, [this, bar](int, int maximum) {
+        if (logFollows_)
+            bar->setValue(maximum);
+    });
 }
 
 void TForm1::showFailure(const FailureMessage& failure) {

@@ -74,7 +74,8 @@ class TForm1 : public QWidget {
     QPushButton* Button2;
     QPushButton* Button3;
     // Beside "Save as Assets-file", shown while a bundle is opened: the block compression its
-    // save writes, in the order of tarnwick::saveCompressionChoices ("LZ4HC", "LZMA", "none").
+    // save writes, in the order of tarnwick::saveCompressionChoices ("LZ4HC", "LZ4", "LZMA",
+    // "none"). Each open sets it to the opened bundle's own compression.
     QComboBox* cbCompression;
     StringGrid* SG;
     QGroupBox* PDJXPGroupBox1;
@@ -139,6 +140,9 @@ class TForm1 : public QWidget {
 
     // --- State of the whole run.
     std::filesystem::path appFolder; // the program's folder, ending in a separator
+    // The folder of the file last chosen in a file dialog, where the Open dialogs start; empty
+    // until a file is chosen.
+    QString dialogFolder;
 
     Dialogs& dialogs;
     tarnwick::FileSystem& disk;
@@ -215,6 +219,7 @@ class TForm1 : public QWidget {
     void createGroupBoxes();
     void createPopupMenu();
     void createWindowMenu();
+    void followLogAtTheBottom();
     void setLabel(QLabel* label, const QString& text);
     void fitFileInfoBox();
     QString loadAssetsFile(const QString& fileName);
@@ -240,7 +245,8 @@ class TForm1 : public QWidget {
                                     std::span<const tarnwick::RowTexts>);
     void connectExportAndImportCommands();
     tarnwick::OutputFolder outputFolder() const;
-    bool extractOneByOne(const std::vector<tarnwick::RowTexts>& rows, RowsExtraction extract);
+    bool extractOneByOne(const std::vector<tarnwick::RowTexts>& rows, RowsExtraction extract,
+                         tarnwick::ExtractionGaps& gaps);
 
     // --- Import and saving: helpers (Unit1Import.cpp).
     // The seven cells of a list row, as the core reads them.
@@ -253,6 +259,7 @@ class TForm1 : public QWidget {
 
     bool commandRunning_ = false;
     bool closeRequested_ = false;
+    bool logFollows_ = true; // the log is scrolled to its bottom and shows each new line
 
     // --- Texture preview (Unit1Preview.cpp).
   public:
@@ -269,8 +276,9 @@ class TForm1 : public QWidget {
     void rb3Click();
     void rb4Click();
     void clearPreviewBuffer();
-    // Shows "UNSUPPORTED" over the background and what picture was there before.
-    void showUnsupported();
+    // Shows "UNSUPPORTED" (or another caption: "empty texture") over the background and what
+    // picture was there before.
+    void showUnsupported(const QString& caption = QStringLiteral("UNSUPPORTED"));
     // Back to the blank picture of the start, without "UNSUPPORTED"; a decoding still running is
     // dropped.
     void clearPreview();

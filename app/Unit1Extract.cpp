@@ -15,9 +15,11 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QElapsedTimer>
+#include <QFileInfo>
 #include <QLabel>
 #include <QPushButton>
 
+#include <algorithm>
 #include <optional>
 
 namespace {
@@ -44,11 +46,12 @@ tarnwick::ExtractionSink extractionSink(TForm1& form) {
 }
 
 tarnwick::ExtractionContext extractionContext(TForm1& form, tarnwick::OutputFolder folder,
-                                              tarnwick::CompanionSource& companions) {
+                                              tarnwick::CompanionSource& companions,
+                                              tarnwick::ExtractionGaps* gaps = nullptr) {
     return {form.assetsStream,
             form.versionCaption,
             {form.CheckBox1->isChecked(), form.CheckBox2->isChecked(), form.chk3->isChecked()},
-            {std::move(folder), form.disk, extractionSink(form), &form.extractedFiles},
+            {std::move(folder), form.disk, extractionSink(form), &form.extractedFiles, gaps},
             tarnwick::argb4444OrderFor(form.targetPlatform),
             form.assetsModel.get(),
             &companions};
@@ -74,17 +77,20 @@ tarnwick::OutputFolder TForm1::outputFolder() const {
 }
 
 // The preview is switched off first, so that it does not convert textures while the list is
-// written out.
+// written out. The rows of the opened file's entries are extracted (a list without entries shows
+// one empty row, which is none of them); the closing message counts what could not be done.
 void TForm1::Button2Click() {
     if (commandRunning_)
         return;
     pdjxpchckbx1->setChecked(false);
+    const int end = std::min(SG->rowCount(), SG->fixedRows() + listing.rowCount);
     std::vector<tarnwick::RowTexts> rows;
-    rows.reserve(static_cast<std::size_t>(SG->rowCount()));
-    for (int row = SG->fixedRows(); row < SG->rowCount(); ++row)
+    rows.reserve(static_cast<std::size_t>(std::max(end - SG->fixedRows(), 0)));
+    for (int row = SG->fixedRows(); row < end; ++row)
         rows.push_back(rowTextsAt(*SG, row));
-    if (extractOneByOne(rows, &tarnwick::extractAll))
-        dialogs.message(this, textOf(tarnwick::doneMessage));
+    tarnwick::ExtractionGaps gaps;
+    if (extractOneByOne(rows, &tarnwick::extractAll, gaps))
+        dialogs.message(this, textOf(tarnwick::extractionDoneMessage(gaps)));
 }
 
 void TForm1::ExtractThisFile1Click() {
@@ -94,16 +100,18 @@ void TForm1::ExtractThisFile1Click() {
     std::vector<tarnwick::RowTexts> rows;
     for (const int32_t row : tarnwick::chosenRows(selected.top, selected.bottom, SG->row()))
         rows.push_back(rowTextsAt(*SG, row));
-    if (extractOneByOne(rows, &tarnwick::extractRows))
-        dialogs.message(this, textOf(tarnwick::doneMessage));
+    tarnwick::ExtractionGaps gaps;
+    if (extractOneByOne(rows, &tarnwick::extractRows, gaps))
+        dialogs.message(this, textOf(tarnwick::extractionDoneMessage(gaps)));
 }
 
 // Extracts the rows one at a time and lets the window handle its events between them (after the
 // first, then at most every eventInterval), with the other commands held off meanwhile. A close of
 // the window stops the loop between two objects, so every file written is whole; the close then
 // happens. The first error ends the command in the error box. True when every row was extracted
-// and "DONE!" is due.
-bool TForm1::extractOneByOne(const std::vector<tarnwick::RowTexts>& rows, RowsExtraction extract) {
+// and the closing message is due; `gaps` counts what could not be done.
+bool TForm1::extractOneByOne(const std::vector<tarnwick::RowTexts>& rows, RowsExtraction extract,
+                             tarnwick::ExtractionGaps& gaps) {
     std::optional<FailureMessage> failure;
     {
         const CommandHold hold(*this);
@@ -111,7 +119,7 @@ bool TForm1::extractOneByOne(const std::vector<tarnwick::RowTexts>& rows, RowsEx
         tarnwick::BundleCompanions bundleNodes(assetsStream, listing);
         tarnwick::CompanionSource& companions = companionsOf(diskCompanions, bundleNodes);
         const tarnwick::ExtractionContext context =
-            extractionContext(*this, outputFolder(), companions);
+            extractionContext(*this, outputFolder(), companions, &gaps);
         QElapsedTimer sinceEvents; // not started: the first object handles events at once
         try {
             for (const tarnwick::RowTexts& row : rows) {
@@ -186,9 +194,11 @@ void TForm1::ExtractThisFileResS1Click() {
 void TForm1::PDJXPButton1Click() {
     if (commandRunning_)
         return;
-    const std::optional<QString> chosen = dialogs.openFile(this, QString(), {"*.tex"});
+    const std::optional<QString> chosen =
+        dialogs.openFile(this, QString(), {"*.tex"}, dialogFolder);
     if (!chosen)
         return;
+    dialogFolder = QFileInfo(*chosen).absolutePath();
     const bool testVersion = CheckBox2->isChecked();
     if (testVersion)
         setLabel(Label4, textOf(tarnwick::standaloneVersionCaption));

@@ -16,6 +16,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QFileInfo>
 #include <QLabel>
 #include <QPushButton>
 #include <QRadioButton>
@@ -179,9 +180,10 @@ void TForm1::Button3Click() {
     const std::string filter = tarnwick::saveDialogFilterFor(listing, assetsFileName);
     const std::optional<QString> chosen = dialogs.saveFile(
         this, textOf(container ? tarnwick::saveContainerDialogTitle : tarnwick::saveDialogTitle),
-        {textOf(filter)});
+        {textOf(filter)}, fromPath(assetsFileName.parent_path()));
     if (!chosen)
         return;
+    dialogFolder = QFileInfo(*chosen).absolutePath();
     const std::filesystem::path target = toPath(*chosen);
     try {
         if (disk.exists(target) && !dialogs.askYesNo(this, textOf(tarnwick::saveQuestionCaption),

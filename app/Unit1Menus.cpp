@@ -49,9 +49,10 @@ void TForm1::createPopupMenu() {
         menuItem(PopupMenu1, "SaveFileListinfilelisttxt1", "Save FileList in *.filelist.txt");
 }
 
-// Captions follow the number of selected rows; the items shown follow the current row: a row whose
-// data lies in the .resS file offers only its own extraction, and only textures offer the DDS
-// import.
+// Captions follow the number of selected rows; the items shown follow the current row: a row of an
+// older file whose data lies in the .resS file offers only its own extraction, and only textures
+// offer the DDS import. A row read through its model (a player file of Unity 5.5 on, a bundle's
+// part) is extracted and imported through its entry wherever its data lies.
 void TForm1::SG1ContextPopup(const QPoint& globalPos) {
     const GridRange selected = SG->selection();
     const bool severalRows = selected.bottom > selected.top;
@@ -61,11 +62,11 @@ void TForm1::SG1ContextPopup(const QPoint& globalPos) {
 
     const int row = SG->row();
     const bool inResS = SG->cell(tarnwick::colOffset, row).starts_with('r');
+    const bool throughEntry = !inResS || assetsModel || rowOfModelPart(row);
     ExtractThisFileResS1->setVisible(inResS);
-    // A row of a file read through its model is extracted from its entry wherever its data lies.
-    ExtractThisFile1->setVisible(!inResS || assetsModel || rowOfModelPart(row));
-    ImportThisFilefromLANG1->setVisible(!inResS);
-    ImportThisFile1->setVisible(!inResS && rowHoldsTexture(row));
+    ExtractThisFile1->setVisible(throughEntry);
+    ImportThisFilefromLANG1->setVisible(throughEntry);
+    ImportThisFile1->setVisible(throughEntry && rowHoldsTexture(row));
     PopupMenu1->popup(globalPos);
 }
 

@@ -7,6 +7,7 @@
 #include "assets/AssetsTable.h"
 #include "assets/ContainerListing.h"
 #include "assets/ForEachObjectRow.h"
+#include "assets/MissingCompanions.h"
 #include "assets/containers/UnpackLimit.h"
 #include "import/ListedContainerSave.h"
 #include "import/SaveJournal.h"
@@ -15,6 +16,7 @@
 #include <QComboBox>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFileInfo>
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
@@ -34,6 +36,18 @@ constexpr qint64 eventInterval = 15;
 // in the problems box, so that a file of junk entries does not bury the log in lines.
 constexpr int loggedEntryFailures = 10;
 
+// First every kind of file the open reads: serialized files (with or without an extension, such
+// as level0 or globalgamemanagers), bundles, WebGL data and old web-player files.
+const QStringList openFilters = {
+    "Unity files (*.assets *.sharedAssets level* mainData globalgamemanagers CAB-* *.bundle "
+    "*.unity3d *.assetbundle *.ab *.data *.data.gz *.data.br *.unityweb)",
+    "*.assets",
+    "*.bundle",
+    "*.unity3d",
+    "*.data",
+    "*.unityweb",
+    "*.*"};
+
 QString textOf(std::string_view text) {
     return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
 }
@@ -47,10 +61,10 @@ void TForm1::Button1Click() {
     if (commandRunning_)
         return;
     const std::optional<QString> chosen =
-        dialogs.openFile(this, "Select assets-file",
-                         {"*.assets", "*.bundle", "*.unity3d", "*.data", "*.unityweb", "*.*"});
+        dialogs.openFile(this, "Select assets-file", openFilters, dialogFolder);
     if (!chosen)
         return;
+    dialogFolder = QFileInfo(*chosen).absolutePath();
     const QString fileName = QDir::toNativeSeparators(*chosen);
     SG->setEnabled(true);
     setLabel(Label1, "Opened File: " + fileName);
@@ -70,6 +84,7 @@ void TForm1::Button1Click() {
         report.text = loadAssetsFile(fileName);
         if (report.text.isEmpty())
             report = listAssetsFile(fileName);
+        SG->growToContents();
     }
     SG->setRow(SG->fixedRows());
     if (!report.text.isEmpty() && !closeRequested_)
@@ -117,6 +132,8 @@ TForm1::OpenReport TForm1::listAssetsFile(const QString& fileName) {
     // A container's parts each have their own model; its rows reach them through the listing.
     assetsModel = listing.isContainer() ? nullptr : table.model;
     cbCompression->setVisible(tarnwick::hasChoosableCompression(listing));
+    cbCompression->setCurrentIndex(
+        static_cast<int>(tarnwick::saveCompressionIndex(tarnwick::ownSaveCompression(listing))));
     const std::array<std::string, 4> info = tarnwick::listingInfoTexts(listing);
     versionCaption = info[2];
     setLabel(Label2, textOf(info[0]));
@@ -128,6 +145,10 @@ TForm1::OpenReport TForm1::listAssetsFile(const QString& fileName) {
     const std::vector<std::string> problems = tarnwick::listingProblems(listing);
     for (const std::string& problem : problems)
         addLogLine(tarnwick::problemLogLine(logName, problem));
+    if (assetsModel)
+        for (const tarnwick::MissingCompanion& missing :
+             tarnwick::missingCompanions(assetsStream, *assetsModel, assetsFileName, disk))
+            addLogLine(tarnwick::missingCompanionLine(logName, missing));
 
     const EntryFailures failures = fillList(logName);
     const bool damaged =

@@ -32,6 +32,7 @@ namespace {
 // Rows of this many bytes or fewer hold no picture worth showing.
 constexpr int32_t largestSkippedSize = 100;
 constexpr char previewFileName[] = "Tarnwick-preview.dds";
+const QString emptyTextureCaption = QStringLiteral("empty texture");
 
 // The SIZE cell as a number; nothing when it holds none.
 std::optional<int32_t> sizeOfRow(const StringGrid& grid, int row) {
@@ -164,12 +165,18 @@ void TForm1::convertRowForPreview(int row, int32_t size) {
 }
 
 // The decoder's result for the newest click. "Flip" may have been clicked while the file decoded:
-// the picture then turns to what the box shows now.
+// the picture then turns to what the box shows now. A failure is written to the log, never put in
+// a box, so that moving through the rows with the keyboard is not held up at every row.
 void TForm1::showDecodedPreview(DecodedPreview decoded) {
     if (!decoded.error.empty()) {
         previewImage = {};
         showUnsupported();
-        showFailure(failureMessageOf(decoded.errorKind, decoded.error, FailureSite::general));
+        addLogLine("Cannot preview: " + decoded.error);
+        return;
+    }
+    if (decoded.loaded.problem == tarnwick::ImageProblem::emptyImage) {
+        previewImage = {};
+        showUnsupported(emptyTextureCaption);
         return;
     }
     if (!decoded.loaded.decoded()) {
@@ -228,16 +235,21 @@ void TForm1::clearPreview() {
     pb1->update();
 }
 
-// The plain unsupported-type message comes before the "UNSUPPORTED" label, an error box after it.
+// The plain unsupported-type message comes before the "UNSUPPORTED" label. Any other failure (a
+// missing companion, damaged data) shows the label and goes to the log.
 void TForm1::showConversionFailure(const FailureMessage& failure) {
-    if (failure.box != MessageBoxKind::plain)
+    if (failure.box == MessageBoxKind::plain) {
+        showFailure(failure);
         showUnsupported();
-    showFailure(failure);
-    if (failure.box == MessageBoxKind::plain)
-        showUnsupported();
+        return;
+    }
+    showUnsupported();
+    addLogLine(failure.text.toStdString());
 }
 
-void TForm1::showUnsupported() {
+void TForm1::showUnsupported(const QString& caption) {
+    lblUns->setText(caption);
+    lblUns->adjustSize();
     lblUns->show();
     clearPreviewBuffer();
     pb1->update();

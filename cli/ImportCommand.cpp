@@ -256,7 +256,7 @@ int importAndSave(const ImportArguments& args, CliStreams streams) {
     }
     if (session.opened.listing.isContainer())
         saveListedContainer(disk, args.save, session.opened.image, session.opened.listing,
-                            args.compression.value_or(SaveCompression::Lz4HC));
+                            args.compression.value_or(ownSaveCompression(session.opened.listing)));
     else
         saveListedFile(disk, args.save, session.opened.image, session.opened.listing,
                        session.companions, args.file);
@@ -290,7 +290,7 @@ const CliCommand importCommand{
     "import", "import edited files into an assets file and save it",
     "tarnwick-cli import FILE [--out DIR] [--dds N,M-K] [--raw N] [--manifest M.tsv]\n"
     "                    [--manual-reverse on|off] [--no-fix-import] --save OUT [--force]\n"
-    "                    [--compression lz4hc|lzma|none]\n"
+    "                    [--compression lz4hc|lz4|lzma|none]\n"
     "  Runs the window's imports on the given entry numbers, in the order given, then saves the\n"
     "  image to OUT. Each entry's file is read from DIR (default: the program's folder) at its\n"
     "  FILENAME path, as the window does, or at the path its manifest line names. A bundle or\n"
@@ -306,7 +306,8 @@ const CliCommand importCommand{
     "                        rows it extracts\n"
     "    --manual-reverse    \"Manual DDS reverse\" checked, with \"On\" or \"Off\"\n"
     "    --no-fix-import     \"Fix Import (test)\" unchecked\n"
-    "    --compression KIND  block compression of a saved bundle: lz4hc (default), lzma or none\n"
+    "    --compression KIND  block compression of a saved bundle: lz4hc, lz4, lzma or none\n"
+    "                        (default: the compression of the bundle's own blocks)\n"
     "    --force             replace OUT when it exists; without it an existing OUT (the input\n"
     "                        file too) is refused before anything is imported (status 1)\n"
     "  Entries that share a FILENAME get numbered files from extraction (NAME/x, NAME/x_2, ...):\n"

@@ -90,6 +90,11 @@ void convertFont(const ExtractionTarget& target, std::span<const uint8_t> bytes,
                              converted.debugText.size()));
 }
 
+void countGap(const ExtractionTarget& target, int ExtractionGaps::*gap) {
+    if (target.gaps)
+        ++(target.gaps->*gap);
+}
+
 void convertExtracted(const ExtractionContext& context, std::span<const uint8_t> bytes,
                       int32_t classId, const std::string& relativePath) {
     const ExtractionOptions& options = context.options;
@@ -100,8 +105,10 @@ void convertExtracted(const ExtractionContext& context, std::span<const uint8_t>
             saveLegacyDds(target.fileSystem, bytes, texPath, context.argb4444);
         else if (!saveConvertedTexture(target.fileSystem, bytes,
                                        textureVersionDigits(context.versionCaption, bytes), texPath,
-                                       context.argb4444))
+                                       context.argb4444)) {
             target.sink.message(std::string(unsupportedTypeMessage));
+            countGap(target, &ExtractionGaps::notConverted);
+        }
     }
     if (classId == ClassId::font && options.fontFix)
         convertFont(target, bytes, relativePath);
@@ -140,6 +147,7 @@ std::string extractModelObject(const ExtractionContext& context, const ObjectToE
                          {context.options.convertTexToDds, context.options.fontFix});
     if (!files.data) {
         target.sink.fail("Cannot extract '" + object.relativePath + "': " + files.problem);
+        countGap(target, &ExtractionGaps::notExtracted);
         return {};
     }
     const std::string chosen = writeObjectFile(target, folders, object.relativePath, *files.data);
@@ -153,6 +161,8 @@ std::string extractModelObject(const ExtractionContext& context, const ObjectToE
         target.sink.message(std::string(unsupportedTypeMessage));
     if (!files.problem.empty())
         target.sink.fail("Cannot convert '" + chosen + "': " + files.problem);
+    if (files.unsupportedTexture || !files.problem.empty())
+        countGap(target, &ExtractionGaps::notConverted);
     return chosen;
 }
 
@@ -210,9 +220,28 @@ std::string extractObject(const ExtractionContext& context, const ObjectToExtrac
 
 void extractAll(const ExtractionContext& context, std::span<const RowTexts> rows) {
     FolderMaker folders;
-    for (const RowTexts& row : rows)
+    for (const RowTexts& row : rows) {
         if (!row.filename.empty())
             extractRow(context, row, folders);
+        else
+            countGap(context.target, &ExtractionGaps::skipped);
+    }
+}
+
+std::string extractionDoneMessage(const ExtractionGaps& gaps) {
+    if (!gaps.any())
+        return std::string(doneMessage);
+    std::string message = "DONE, but not everything:";
+    const auto count = [&message](int n, std::string_view one, std::string_view many) {
+        if (n > 0)
+            message += "\n- " + std::to_string(n) + " " + std::string(n == 1 ? one : many);
+    };
+    count(gaps.notExtracted, "object not extracted: its data could not be read",
+          "objects not extracted: their data could not be read");
+    count(gaps.notConverted, "object written without its converted file",
+          "objects written without their converted files");
+    count(gaps.skipped, "row without a FILENAME skipped", "rows without a FILENAME skipped");
+    return message + "\nThe log names the objects.";
 }
 
 void extractRows(const ExtractionContext& context, std::span<const RowTexts> rows) {

@@ -38,13 +38,26 @@ struct ExtractionSink {
     void fail(const std::string& line) const { failure ? failure(line) : log(line); }
 };
 
-// The disk side of an extraction: the output folder, the file system and the sink, and where the
-// path written for each row is recorded for the imports (none: not recorded).
+// What an extraction could not do, counted for the message that ends it.
+struct ExtractionGaps {
+    int skipped = 0;      // rows without a FILENAME, which "Extract All" passes over
+    int notExtracted = 0; // objects whose data could not be read (a companion that is missing)
+    int notConverted = 0; // objects written without their DDS/PVR or font file
+    bool any() const { return skipped + notExtracted + notConverted > 0; }
+};
+
+// "DONE!" after an extraction without gaps; otherwise the counts of what it could not do.
+std::string extractionDoneMessage(const ExtractionGaps& gaps);
+
+// The disk side of an extraction: the output folder, the file system and the sink, where the
+// path written for each row is recorded for the imports (none: not recorded), and where what it
+// could not do is counted (none: not counted).
 struct ExtractionTarget {
     OutputFolder folder;
     FileSystem& fileSystem;
     ExtractionSink sink;
     ExtractedFiles* extracted = nullptr;
+    ExtractionGaps* gaps = nullptr;
 };
 
 struct ExtractionContext {

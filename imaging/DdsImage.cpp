@@ -97,7 +97,9 @@ ImageProblem checkHeader(const HeaderFields& h) {
     if (h.headerSize != dds::headerFieldsSize || h.pixelFormatSize != dds::pixelFormatSize ||
         (h.flags & flagsHeightWidth) != flagsHeightWidth)
         return ImageProblem::badHeader;
-    const auto sideOk = [](uint32_t side) { return side >= 1 && side <= uint32_t(maxImageSide); };
+    if (h.width == 0 || h.height == 0)
+        return ImageProblem::emptyImage;
+    const auto sideOk = [](uint32_t side) { return side <= uint32_t(maxImageSide); };
     if (!sideOk(h.width) || !sideOk(h.height))
         return ImageProblem::badDimensions;
     return ImageProblem::none;

@@ -13,7 +13,8 @@ enum class ImageProblem {
     pvrFile,       // a PVR version 3 file of a format not decoded (PVRTC): recognised only
     notDds,        // neither DDS nor PVR
     badHeader,     // DDS magic, but header or pixel-format sizes or flags are wrong
-    badDimensions, // width or height zero, negative or above maxImageSide
+    emptyImage,    // width or height zero: a texture without pixels
+    badDimensions, // width or height negative or above maxImageSide
     unknownFormat, // a pixel format this loader does not decode
     truncated,     // fewer bytes than the full-size level needs
 };

@@ -62,7 +62,9 @@ LoadedImage loadPvrImage(std::span<const uint8_t> file, RowOrder order) {
     if (file.size() < pvrHeaderSize)
         return failure(ImageProblem::truncated);
     const PvrFields fields = readFields(file);
-    const auto sideOk = [](uint32_t side) { return side >= 1 && side <= uint32_t(maxImageSide); };
+    if (fields.width == 0 || fields.height == 0)
+        return failure(ImageProblem::emptyImage);
+    const auto sideOk = [](uint32_t side) { return side <= uint32_t(maxImageSide); };
     if (!sideOk(fields.width) || !sideOk(fields.height) || fields.depth != 1)
         return failure(ImageProblem::badDimensions);
     if (fields.metadataSize > file.size() - pvrHeaderSize)

@@ -99,6 +99,8 @@ Compression blockCompression(SaveCompression compression) {
     switch (compression) {
     case SaveCompression::Lzma:
         return Compression::Lzma;
+    case SaveCompression::Lz4:
+        return Compression::Lz4;
     case SaveCompression::None:
         return Compression::None;
     case SaveCompression::Lz4HC:
@@ -114,6 +116,29 @@ std::optional<SaveCompression> saveCompressionOf(std::string_view option) {
         if (choice.option == option)
             return choice.compression;
     return std::nullopt;
+}
+
+SaveCompression ownSaveCompression(const ListedImage& listing) {
+    if (!hasChoosableCompression(listing))
+        return SaveCompression::Lz4HC;
+    switch (listing.compression) {
+    case Compression::None:
+        return SaveCompression::None;
+    case Compression::Lzma:
+        return SaveCompression::Lzma;
+    case Compression::Lz4:
+        return SaveCompression::Lz4;
+    default:
+        return SaveCompression::Lz4HC;
+    }
+}
+
+std::size_t saveCompressionIndex(SaveCompression compression) {
+    std::size_t index = 0;
+    while (index + 1 < std::size(saveCompressionChoices) &&
+           saveCompressionChoices[index].compression != compression)
+        ++index;
+    return index;
 }
 
 std::vector<uint8_t> rebuildListedContainer(std::span<const uint8_t> image,

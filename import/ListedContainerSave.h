@@ -15,7 +15,7 @@ namespace tarnwick {
 
 // The block compressions a bundle's save offers. (The front ends see this, not the container
 // writer's types, whose Container clashes with the texture converter's.)
-enum class SaveCompression { Lz4HC, Lzma, None };
+enum class SaveCompression { Lz4HC, Lz4, Lzma, None };
 
 // A choice as the command line takes it ("--compression lzma") and the window lists it ("LZMA").
 struct SaveCompressionChoice {
@@ -25,12 +25,21 @@ struct SaveCompressionChoice {
 };
 inline constexpr SaveCompressionChoice saveCompressionChoices[] = {
     {"lz4hc", "LZ4HC", SaveCompression::Lz4HC},
+    {"lz4", "LZ4", SaveCompression::Lz4},
     {"lzma", "LZMA", SaveCompression::Lzma},
     {"none", "none", SaveCompression::None},
 };
 
 // The compression a command-line option names; none for an unknown name.
 std::optional<SaveCompression> saveCompressionOf(std::string_view option);
+
+// The choice that keeps the opened bundle's own block compression (its first block's): LZMA, LZ4
+// or LZ4HC as the blocks are, None for blocks stored as they are; LZ4HC for a compression nothing
+// here writes (LZHAM) and for a file that is no bundle.
+SaveCompression ownSaveCompression(const ListedImage& listing);
+
+// The place of `compression` in saveCompressionChoices.
+std::size_t saveCompressionIndex(SaveCompression compression);
 
 // The opened container written back in its own kind from the inner files as the image now holds
 // them: every inner file of the listing takes its node's bytes, a nested container (the

@@ -35,11 +35,13 @@ std::vector<SavedFile> companionFiles(FileSystem& disk, const std::filesystem::p
         const std::filesystem::path beside = companionPath(target, name);
         if (edited != changed.end()) {
             if (sameFolder && !overOpened)
-                throw UnsupportedFormatError(
-                    "Not saved: the imports changed the companion file " + name +
-                    ", and beside \"" + target.string() +
-                    "\" that name is the opened file's own companion, which the save would "
-                    "change too. Save into another folder, or over the opened file.");
+                throw UnsupportedFormatError("Not saved: the imports changed " + name +
+                                             ", and saving as \"" + target.string() +
+                                             "\" would write it into the opened file's folder, "
+                                             "over the opened file's own " +
+                                             name +
+                                             ". Save into another folder, or over the opened "
+                                             "file.");
             files.push_back({beside, edited->second});
         } else if (!sameFolder) {
             const std::filesystem::path source = companionPath(openedFile, name);

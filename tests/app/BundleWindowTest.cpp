@@ -88,6 +88,50 @@ class BundleWindowTest : public QObject {
         QCOMPARE(window.extractLines().size(), 45);
     }
 
+    // Every open starts the compression box at the opened bundle's own block compression,
+    // whatever was chosen for the file before; an unchanged choice saves the bundle in its kind.
+    void compressionStartsAtTheOpenedBundlesOwn() {
+        CommandWindow window;
+        TForm1& form = window.form;
+        const std::pair<const char*, QString> bundles[] = {{"lzma", "LZMA"},
+                                                           {"none", "none"},
+                                                           {"lz4hc", "LZ4HC"},
+                                                           {"lz4", "LZ4"},
+                                                           {"lzma", "LZMA"}};
+        for (const auto& [blocks, caption] : bundles) {
+            form.cbCompression->setCurrentIndex((form.cbCompression->currentIndex() + 1) %
+                                                form.cbCompression->count());
+            window.open(window.write(QString(blocks) + ".bundle",
+                                     tarnwick::fixtures::editableBundle(blocks)));
+            QCOMPARE(form.cbCompression->currentText(), caption);
+        }
+        form.SG->setRow(tarnwick::fixtures::editableModelTextRow);
+        form.ExtractThisFile1->trigger();
+        form.ImportThisFilefromLANG1->trigger();
+        const QString saved = window.folder.filePath("saved.bundle");
+        window.dialogs.saveAnswers.push_back(saved);
+        form.Button3->click();
+        QCOMPARE(window.dialogs.errors, QStringList());
+        window.open(saved);
+        QVERIFY(form.Label2->text().endsWith("(UnityFS, LZMA)"));
+        QCOMPARE(form.cbCompression->currentText(), QString("LZMA"));
+    }
+
+    // WebGL data named as a web build names it is saved under its own extension, and the box of
+    // the bundle's compression stays hidden.
+    void webDataSaveOffersItsOwnExtension() {
+        CommandWindow window;
+        TForm1& form = window.form;
+        window.open(window.write("game.unity3d", tarnwick::fixtures::editableWebData()));
+        QCOMPARE(window.dialogs.errors, QStringList());
+        QVERIFY(form.cbCompression->isHidden());
+        form.SG->setRow(tarnwick::fixtures::editableModelTextRow);
+        form.ExtractThisFile1->trigger();
+        form.ImportThisFilefromLANG1->trigger();
+        form.Button3->click();
+        QCOMPARE(window.dialogs.saveQuestions.back().filters, QStringList{"*.unity3d"});
+    }
+
     void cutBundleShowsItsDamageAndListsWhatIsWhole() {
         CommandWindow window;
         std::vector<uint8_t> bytes = realBundle(spritesName);
@@ -151,7 +195,7 @@ class BundleWindowTest : public QObject {
         QCOMPARE(rowBytes(window, 2), sprite);
         QVERIFY(form.Button3->isEnabled());
 
-        form.cbCompression->setCurrentIndex(1);
+        form.cbCompression->setCurrentText("LZMA");
         const QString saved = window.folder.filePath("saved.bundle");
         window.dialogs.saveAnswers.push_back(saved);
         form.Button3->click();
@@ -228,7 +272,7 @@ class BundleWindowTest : public QObject {
         QCOMPARE(window.dialogs.messages.last(), QString("DONE!"));
         window.open(path);
         QCOMPARE(window.dialogs.errors, QStringList());
-        QVERIFY(form.Label2->text().endsWith("(UnityFS, LZ4HC)"));
+        QVERIFY(form.Label2->text().endsWith("(UnityFS, LZ4)"));
         QStringList reopened;
         for (int row = 1; row < form.SG->rowCount(); ++row)
             for (int column = 0; column < 7; ++column)

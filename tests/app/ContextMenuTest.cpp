@@ -1,5 +1,5 @@
 // The context menu of the object list: captions by the selection, items by the current row.
-#include "WindowTestSupport.h"
+#include "CommandTestSupport.h"
 
 #include "fixtures/AssetsBuilder.h"
 
@@ -25,6 +25,22 @@ struct Shown {
     bool importDds;
     bool importOriginal;
 };
+
+// A right click on the row, as the user makes it on the list.
+void rightClickRow(TForm1& form, int row) {
+    QTableView* view = form.SG->view();
+    const QModelIndex index = view->model()->index(row - 1, 1);
+    view->scrollTo(index);
+    view->customContextMenuRequested(view->visualRect(index).center());
+}
+
+// A click on the item of the context menu shown.
+void pick(TForm1& form, QAction* item) {
+    QVERIFY(form.PopupMenu1->isVisible());
+    QVERIFY(item->isVisible());
+    QTest::mouseClick(form.PopupMenu1, Qt::LeftButton, {},
+                      form.PopupMenu1->actionGeometry(item).center());
+}
 
 Shown shownItems(const TForm1& form) {
     return {form.ExtractThisFile1->isVisible(), form.ExtractThisFileResS1->isVisible(),
@@ -166,6 +182,50 @@ class ContextMenuTest : public QObject {
         QVERIFY(form.ExtractThisFileResS1->isVisible());
         QVERIFY(!form.ExtractThisFile1->isVisible());
         form.PopupMenu1->hide();
+    }
+
+    // A texture of a 2022.3 player file whose pixels lie in its .resS: extracted, edited and
+    // imported back through the items of the menu, then saved into another folder; the saved
+    // file's texture is the edited one, the opened file's companion stays as it was.
+    void importsAStreamedTextureThroughTheMenu() {
+        const QString player =
+            QString(TARNWICK_REALFILES) + "/modern/unity2022.3_player/sharedassets0.assets";
+        constexpr int venusTexture = 9; // sharedassets0/venusmap.tex, DXT1 in the .resS
+        CommandWindow window;
+        TForm1& form = window.form;
+        form.show();
+        window.open(player);
+        QVERIFY(window.cell(2, venusTexture).startsWith("resS: "));
+
+        rightClickRow(form, venusTexture);
+        QVERIFY(form.ImportThisFile1->isVisible());
+        QVERIFY(form.ImportThisFilefromLANG1->isVisible());
+        pick(form, form.ExtractThisFile1);
+        std::vector<uint8_t> dds = window.appFile("sharedassets0/venusmap.tex.dds");
+        for (std::size_t i = 1000; i < 3000; ++i)
+            dds[i] = static_cast<uint8_t>(i * 13);
+        window.putAppFile("sharedassets0/venusmap.tex.dds", dds);
+
+        rightClickRow(form, venusTexture);
+        pick(form, form.ImportThisFile1);
+        QCOMPARE(window.dialogs.errors, QStringList());
+        QCOMPARE(window.dialogs.messages.last(), QString("DONE!"));
+        QVERIFY(form.Button3->isEnabled());
+
+        const QString saved = window.folder.filePath("mod/sharedassets0.assets");
+        QVERIFY(QDir().mkpath(window.folder.filePath("mod")));
+        window.dialogs.saveAnswers.push_back(saved);
+        form.Button3->click();
+        QCOMPARE(window.dialogs.errors, QStringList());
+        QCOMPARE(window.dialogs.messages.last(), QString("DONE!"));
+        QVERIFY(window.file(saved + ".resS") != window.file(player + ".resS"));
+
+        CommandWindow again;
+        again.form.show();
+        again.open(saved);
+        rightClickRow(again.form, venusTexture);
+        pick(again.form, again.form.ExtractThisFile1);
+        QCOMPARE(again.appFile("sharedassets0/venusmap.tex.dds"), dds);
     }
 };
 

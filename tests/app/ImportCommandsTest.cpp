@@ -375,6 +375,30 @@ class ImportCommandsTest : public QObject {
                  (QStringList{"edited", "level0.assets"}));
     }
 
+    // The Save dialog starts in the opened file's folder; each Open dialog (also that of "TEX to
+    // DDS") in the folder of the file last chosen in a dialog.
+    void dialogsStartInTheFolderLastUsed() {
+        CommandWindow window;
+        TForm1& form = window.form;
+        QVERIFY(QDir().mkpath(window.folder.filePath("game")));
+        QVERIFY(QDir().mkpath(window.folder.filePath("mod")));
+        window.open(window.write("game/level0.assets", texturesAndText().bytes));
+        form.PDJXPButton1->click();
+        QCOMPARE(window.dialogs.openQuestions.back().folder, window.folder.filePath("game"));
+
+        form.SG->setRow(2);
+        form.ExtractThisFile1->trigger();
+        form.ImportThisFilefromLANG1->trigger();
+        window.dialogs.saveAnswers.push_back(window.folder.filePath("mod/level0.assets"));
+        form.Button3->click();
+        QCOMPARE(window.dialogs.errors, QStringList());
+        QCOMPARE(window.dialogs.saveQuestions.back().folder, window.folder.filePath("game"));
+        form.Button1->click();
+        QCOMPARE(window.dialogs.openQuestions.back().folder, window.folder.filePath("mod"));
+        form.Button3->click();
+        QCOMPARE(window.dialogs.saveQuestions.back().folder, window.folder.filePath("game"));
+    }
+
     // A save that fails part way leaves the file that was there and the image as they were, and
     // says so; the image can then be saved.
     void failedSave() {

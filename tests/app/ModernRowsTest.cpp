@@ -1,6 +1,7 @@
 // Rows of a Unity 2022.3 player file in the window: the preview of a texture streamed from its
 // .resS, "Extract This File" and "Extract All" writing textures as DDS and clips as FSB5 banks,
-// "Extract This File from resS-file" on a clip, and a file opened without its companions.
+// "Extract This File from resS-file" on a clip, the context menu of a streamed row, and a file
+// opened without its companions.
 #include "CommandTestSupport.h"
 
 #include <QLabel>
@@ -77,7 +78,7 @@ class ModernRowsTest : public QObject {
         QCOMPARE(window.dialogs.errors, QStringList());
     }
 
-    // A streamed row of a file read through its model offers both extractions; no import.
+    // A streamed row of a file read through its model offers both extractions and both imports.
     void menuOfAStreamedRow() {
         CommandWindow window;
         TForm1& form = window.form;
@@ -87,28 +88,55 @@ class ModernRowsTest : public QObject {
         form.SG1ContextPopup(form.mapToGlobal(QPoint(100, 100)));
         QVERIFY(form.ExtractThisFile1->isVisible());
         QVERIFY(form.ExtractThisFileResS1->isVisible());
-        QVERIFY(!form.ImportThisFile1->isVisible());
-        QVERIFY(!form.ImportThisFilefromLANG1->isVisible());
+        QVERIFY(form.ImportThisFile1->isVisible());
+        QVERIFY(form.ImportThisFilefromLANG1->isVisible());
         form.PopupMenu1->hide();
     }
 
-    // Without its .resS and .resource the file still lists and extracts; each streamed row says
-    // which companion is missing.
+    // Without its .resS and .resource the file still lists and extracts. The open says once which
+    // companions are missing and how many entries need each; moving through the rows with the
+    // keyboard previews each texture without a box, its failure in the log; Extract All ends with
+    // the count of what it could not do.
     void missingCompanions() {
         CommandWindow window;
         TForm1& form = window.form;
+        form.show();
         const QString copy = window.write("sharedassets0.assets", window.file(realFile));
         window.open(copy);
+        QCOMPARE(window.log().filter("is missing").size(), 2);
+        QCOMPARE(window.log()
+                     .filter(copy + ": the companion file sharedassets0.assets.resS is "
+                                    "missing; 7 entries keep their data in it, which "
+                                    "cannot be read until the file is put beside it")
+                     .size(),
+                 1);
+        QCOMPARE(window.log()
+                     .filter(copy + ": the companion file sharedassets0.resource is "
+                                    "missing; 3 entries keep their data in it")
+                     .size(),
+                 1);
+
         form.pdjxpchckbx1->setChecked(true);
-        form.SG->setRow(earthTexture);
-        QVERIFY(settle(form));
-        QVERIFY(!form.lblUns->isHidden());
-        QCOMPARE(window.dialogs.errors.size(), 1);
-        QVERIFY2(window.dialogs.errors[0].contains("sharedassets0.assets.resS"),
-                 qPrintable(window.dialogs.errors[0]));
+        form.SG->setRow(1);
+        for (int row = 1; row < form.SG->rowCount() - 1; ++row) {
+            QTest::keyClick(form.SG->view(), Qt::Key_Down);
+            QVERIFY(settle(form));
+        }
+        QCOMPARE(form.SG->row(), form.SG->rowCount() - 1);
+        QCOMPARE(window.dialogs.errors, QStringList());
+        QCOMPARE(window.dialogs.messages, QStringList());
+        const QStringList previewLines =
+            window.log().filter("Cannot preview 'sharedassets0/earthmap1k.tex'");
+        QCOMPARE(previewLines.size(), 1);
+        QVERIFY2(previewLines[0].contains("sharedassets0.assets.resS"),
+                 qPrintable(previewLines[0]));
 
         form.Button2->click();
-        QCOMPARE(window.dialogs.messages.last(), QString("DONE!"));
+        QCOMPARE(window.dialogs.messages,
+                 QStringList{"DONE, but not everything:\n"
+                             "- 3 objects not extracted: their data could not be read\n"
+                             "- 7 objects written without their converted files\n"
+                             "The log names the objects."});
         QVERIFY(window.hasAppFile("sharedassets0/earthmap1k.tex"));
         QVERIFY(!window.hasAppFile("sharedassets0/earthmap1k.tex.dds"));
         QVERIFY(!window.hasAppFile("sharedassets0/dronehum.fsb"));

@@ -9,7 +9,9 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QHeaderView>
 #include <QRegularExpression>
+#include <QScrollBar>
 #include <QTimer>
 
 #include <fcntl.h>
@@ -95,8 +97,14 @@ class OpenCommandTest : public QObject {
         window.form.Button1->click();
         QCOMPARE(window.dialogs.openQuestions.size(), std::size_t(1));
         QCOMPARE(window.dialogs.openQuestions[0].title, QString("Select assets-file"));
-        QCOMPARE(window.dialogs.openQuestions[0].filters,
+        const QStringList filters = window.dialogs.openQuestions[0].filters;
+        QVERIFY(filters[0].startsWith("Unity files (*.assets "));
+        for (const QString pattern : {"level*", "globalgamemanagers", "*.bundle", "*.unity3d",
+                                      "*.data", "*.unityweb", "*.sharedAssets"})
+            QVERIFY2(filters[0].contains(" " + pattern), qPrintable(pattern));
+        QCOMPARE(filters.mid(1),
                  (QStringList{"*.assets", "*.bundle", "*.unity3d", "*.data", "*.unityweb", "*.*"}));
+        QCOMPARE(window.dialogs.openQuestions[0].folder, QString());
         QVERIFY(!window.form.SG->isEnabled());
         QVERIFY(!window.form.Button2->isEnabled());
         QCOMPARE(window.form.Label1->text(), QString("Opened File: <none>"));
@@ -251,6 +259,61 @@ class OpenCommandTest : public QObject {
         QVERIFY(form.SG->colWidth(1) < longWidth / 3);
         QTRY_COMPARE(form.SG->colWidth(4), form.SG->fittingWidth(4));
         QCOMPARE(form.SG->colWidth(0), 40);
+    }
+
+    // Texts that no paint has measured yet are not cut off: the open fits every column to its
+    // texts, and so does a sort by a click on a header after the user narrowed a column.
+    void columnsFitAfterTheFillAndTheSort() {
+        WindowUnderTest window;
+        TForm1& form = window.form;
+        window.open(QString(TARNWICK_REALFILES) +
+                    "/modern/unity2022.3_player/sharedassets0.assets");
+        for (int column = 0; column < 7; ++column)
+            QVERIFY2(form.SG->colWidth(column) >= form.SG->fittingWidth(column),
+                     qPrintable(QString::number(column)));
+        form.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&form));
+        form.SG->setColWidth(2, 30);
+        QHeaderView* header = form.SG->view()->horizontalHeader();
+        QTest::mouseClick(header->viewport(), Qt::LeftButton, {},
+                          QPoint(header->sectionViewportPosition(2) + 10, header->height() / 2));
+        QCOMPARE(header->sortIndicatorSection(), 2);
+        QCOMPARE(form.SG->colWidth(2), form.SG->fittingWidth(2));
+    }
+
+    // The log follows new lines while it is scrolled to the bottom, also after the window was
+    // resized, and stays where the user scrolled it otherwise.
+    void logFollowsWhileAtTheBottom() {
+        WindowUnderTest window;
+        TForm1& form = window.form;
+        form.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&form));
+        // Its lines, which start with the file's path, wrap in the log.
+        const QString file = window.write(QString(180, 'w') + ".assets", junkEntries(8).bytes);
+        QScrollBar* bar = form.Memo1->verticalScrollBar();
+        window.open(file);
+        window.open(file);
+        QCoreApplication::processEvents();
+        QVERIFY(bar->maximum() > 0);
+        QCOMPARE(bar->value(), bar->maximum());
+        // Wider, the log wraps its long lines into fewer lines; narrower again, into more.
+        for (const int width : {form.width() + 300, form.minimumWidth()}) {
+            const int lines = bar->maximum();
+            form.resize(width, form.height());
+            QCoreApplication::processEvents();
+            QVERIFY(bar->maximum() != lines);
+            QCOMPARE(bar->value(), bar->maximum());
+        }
+        window.open(file);
+        QCoreApplication::processEvents();
+        QCOMPARE(bar->value(), bar->maximum());
+
+        bar->setValue(bar->maximum() / 2);
+        const int kept = bar->value();
+        window.open(file);
+        QCoreApplication::processEvents();
+        QCOMPARE(bar->value(), kept);
+        QVERIFY(bar->maximum() > kept);
     }
 
     // A name that is not valid UTF-8 keeps its valid part and shows each bad byte in hex.

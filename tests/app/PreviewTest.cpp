@@ -37,6 +37,7 @@ enum Row : int {
     text,      // a text asset of more than 100 bytes
     mipmaps,   // 8 x 8 RGBA32 with its mip chain
     large,     // 1024 x 1024 DXT5, slow enough to be overtaken
+    empty,     // RGBA32 of 0 x 0 pixels
 };
 
 constexpr uint32_t red = 0xFFFF0000;
@@ -90,6 +91,7 @@ BuiltAssets fixtureFile() {
         .add(49, textAsset("Story", std::string(200, 'x')))
         .add(28, texture("Mips", {8, 8, 4, 1, mipPixels, 56}))
         .add(28, texture("Large", {1024, 1024, 12, 0, blocks, 56}))
+        .add(28, texture("Empty", {0, 0, 4, 0, std::vector<uint8_t>(128, 0), 56}))
         .build();
 }
 
@@ -236,11 +238,12 @@ class PreviewTest : public QObject {
         QVERIFY(window.dialogs.errors.isEmpty());
     }
 
-    // The label shows; the picture shown before stays behind it unless a load was attempted.
+    // The label shows; the picture shown before stays behind it unless a load was attempted. A
+    // failure other than an unsupported format goes to the log, never into a box.
     void unsupported_data() {
         QTest::addColumn<int>("row");
         QTest::addColumn<QStringList>("messages");
-        QTest::addColumn<bool>("errorShown");
+        QTest::addColumn<bool>("failureLogged");
         QTest::addColumn<int>("previewWrites");
         QTest::addColumn<bool>("pictureKept");
         const QStringList none;
@@ -254,7 +257,7 @@ class PreviewTest : public QObject {
     void unsupported() {
         QFETCH(int, row);
         QFETCH(QStringList, messages);
-        QFETCH(bool, errorShown);
+        QFETCH(bool, failureLogged);
         QFETCH(int, previewWrites);
         QFETCH(bool, pictureKept);
         PreviewWindow window;
@@ -265,9 +268,13 @@ class PreviewTest : public QObject {
         QVERIFY(window.show(row));
         QVERIFY(form.lblUns->isVisibleTo(form.pnl1));
         QCOMPARE(window.dialogs.messages, messages);
-        QCOMPARE(window.dialogs.errors.size(), errorShown ? 1 : 0);
-        if (errorShown)
-            QVERIFY(window.dialogs.errors[0].contains("Short"));
+        QCOMPARE(window.dialogs.errors, QStringList());
+        const QStringList logged = form.Memo1->toPlainText().split('\n').filter("Cannot preview");
+        QCOMPARE(logged.size(), failureLogged ? 1 : 0);
+        if (failureLogged)
+            QVERIFY2(logged[0].startsWith("Cannot preview 'level0/Short.tex': "),
+                     qPrintable(logged[0]));
+        QCOMPARE(form.lblUns->text(), QString("UNSUPPORTED"));
         QCOMPARE(window.disk.previewWrites, previewWrites);
         QCOMPARE(form.previewImage.pixels, pictureKept ? before.pixels : std::vector<uint32_t>{});
         const QColor middle = window.drawn().pixelColor(70, 90);
@@ -277,6 +284,20 @@ class PreviewTest : public QObject {
         QVERIFY(window.show(gradient));
         QVERIFY(!form.lblUns->isVisibleTo(form.pnl1));
         QCOMPARE(form.previewImage.width, 64);
+    }
+
+    // A texture of 0 x 0 pixels says so where the picture would be, without a box; the next
+    // row that cannot be shown says "UNSUPPORTED" again.
+    void emptyTexture() {
+        PreviewWindow window;
+        TForm1& form = window.form;
+        QVERIFY(window.show(empty));
+        QVERIFY(form.lblUns->isVisibleTo(form.pnl1));
+        QCOMPARE(form.lblUns->text(), QString("empty texture"));
+        QVERIFY(window.dialogs.messages.isEmpty());
+        QVERIFY(window.dialogs.errors.isEmpty());
+        QVERIFY(window.show(pvrtc));
+        QCOMPARE(form.lblUns->text(), QString("UNSUPPORTED"));
     }
 
     // The picture lies where it is fitted into the 139 x 143 paint box, within two pixels of

@@ -32,6 +32,7 @@ class ScriptedDialogs : public Dialogs {
     struct FileQuestion {
         QString title;
         QStringList filters;
+        QString folder;
     };
 
     std::deque<std::optional<QString>> openAnswers;
@@ -45,14 +46,14 @@ class ScriptedDialogs : public Dialogs {
     QStringList errors;
     QStringList problemDetails;
 
-    std::optional<QString> openFile(QWidget*, const QString& title,
-                                    const QStringList& filters) override {
-        openQuestions.push_back({title, filters});
+    std::optional<QString> openFile(QWidget*, const QString& title, const QStringList& filters,
+                                    const QString& folder) override {
+        openQuestions.push_back({title, filters, folder});
         return next(openAnswers);
     }
-    std::optional<QString> saveFile(QWidget*, const QString& title,
-                                    const QStringList& filters) override {
-        saveQuestions.push_back({title, filters});
+    std::optional<QString> saveFile(QWidget*, const QString& title, const QStringList& filters,
+                                    const QString& folder) override {
+        saveQuestions.push_back({title, filters, folder});
         return next(saveAnswers);
     }
     void message(QWidget*, const QString& text) override { messages << text; }

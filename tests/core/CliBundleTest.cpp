@@ -172,6 +172,26 @@ TEST(CliBundle, FolderInputsLeaveOutTheFilesOfASaveAndTheOpenClearsAStaleOne) {
         << "without a journal nothing tells that the old file is no longer needed";
 }
 
+// Without --compression a saved bundle keeps the compression of its own blocks.
+TEST(CliBundle, SavedBundleKeepsItsOwnCompressionByDefault) {
+    for (const Compression blocks : {Compression::Lzma, Compression::Lz4, Compression::None}) {
+        TempFolder folder;
+        const std::filesystem::path packed = folder.path() / "game.bundle";
+        writeAll(packed, buildUnityFs(innerFiles(), {.blocks = blocks}));
+        const std::filesystem::path out = folder.path() / "out";
+        ASSERT_EQ(
+            runCli("extract " + packed.string() + " --out " + out.string(), folder.path()).status,
+            0);
+        const std::filesystem::path saved = folder.path() / "new.bundle";
+        const CliRun imported = runCli("import " + packed.string() + " --out " + out.string() +
+                                           " --raw 1 --save " + saved.string(),
+                                       folder.path());
+        ASSERT_EQ(imported.status, 0) << imported.err;
+        EXPECT_THAT(runCli("info " + saved.string(), folder.path()).out,
+                    HasSubstr(std::string("(UnityFS, ") + compressionName(blocks) + ")"));
+    }
+}
+
 // A longer text in the first inner file moves the second; the second's text is imported at its
 // new place, and the bundle is saved with the chosen compression. Extracting the saved bundle gives
 // the edited texts and every other file as before.

@@ -205,7 +205,8 @@ Opened builtBundle() {
 TEST(ContainerSave, BundleBlocksTakeTheChosenCompression) {
     const Opened opened = builtBundle();
     EXPECT_TRUE(hasChoosableCompression(opened.listing));
-    const Compression expected[] = {Compression::Lz4HC, Compression::Lzma, Compression::None};
+    const Compression expected[] = {Compression::Lz4HC, Compression::Lz4, Compression::Lzma,
+                                    Compression::None};
     for (std::size_t i = 0; i < std::size(saveCompressionChoices); ++i) {
         const SaveCompressionChoice& choice = saveCompressionChoices[i];
         EXPECT_EQ(saveCompressionOf(choice.option), choice.compression);
@@ -215,6 +216,26 @@ TEST(ContainerSave, BundleBlocksTakeTheChosenCompression) {
         EXPECT_EQ(saved.image, opened.image) << choice.option;
     }
     EXPECT_FALSE(saveCompressionOf("zip"));
+}
+
+// A bundle's own block compression is the choice that keeps it; LZHAM, which nothing here
+// writes, and containers without a choice take LZ4HC.
+TEST(ContainerSave, OwnCompressionKeepsTheBundlesKind) {
+    const std::pair<Compression, SaveCompression> cases[] = {
+        {Compression::Lz4HC, SaveCompression::Lz4HC},
+        {Compression::Lz4, SaveCompression::Lz4},
+        {Compression::Lzma, SaveCompression::Lzma},
+        {Compression::None, SaveCompression::None}};
+    for (const auto& [blocks, own] : cases) {
+        const Opened opened = openBytes(buildUnityFs(innerFiles(), {.blocks = blocks}));
+        EXPECT_EQ(ownSaveCompression(opened.listing), own) << compressionName(blocks);
+        EXPECT_EQ(saveCompressionChoices[saveCompressionIndex(own)].compression, own);
+    }
+    Opened lzham = openBytes(buildUnityFs(innerFiles(), {.blocks = Compression::None}));
+    lzham.listing.compression = Compression::Lzham;
+    EXPECT_EQ(ownSaveCompression(lzham.listing), SaveCompression::Lz4HC);
+    const Opened web = openBytes(buildWebData(innerFiles(), Compression::Gzip));
+    EXPECT_EQ(ownSaveCompression(web.listing), SaveCompression::Lz4HC);
 }
 
 TEST(ContainerSave, OnlyBundlesOfferACompressionAndTheDialogTheOpenedKind) {

@@ -6,6 +6,7 @@
 #include "import/ModelImport.h"
 #include "import/SaveTogether.h"
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 namespace {
@@ -79,7 +80,12 @@ TEST_F(SavePlayer, IntoAnotherFolderEveryCompanionGoesBesideTheSavedFile) {
 }
 
 TEST_F(SavePlayer, UnderAnotherNameBesideTheOpenedFileAChangedCompanionIsRefused) {
-    EXPECT_THROW(save("/game/level0-translated"), UnsupportedFormatError);
+    EXPECT_THAT([&] { save("/game/level0-translated"); },
+                ::testing::ThrowsMessage<UnsupportedFormatError>(::testing::StrEq(
+                    "Not saved: the imports changed level0.resS, and saving as "
+                    "\"/game/level0-translated\" would write it into the opened file's folder, "
+                    "over the opened file's own level0.resS. Save into another folder, or over "
+                    "the opened file.")));
     expectOpenedLevelUnchanged();
     EXPECT_EQ(disk_.files.count("/game/level0-translated"), 0u);
     // Without changed companions the saved file shares the unchanged ones.

@@ -1,0 +1,34 @@
+#pragma once
+
+#include "assets/FileSystem.h"
+#include "assets/SerializedFile.h"
+
+#include <cstdint>
+#include <filesystem>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace tarnwick {
+
+// A companion file that entries of an opened file stream their data from and that is not beside
+// the file.
+struct MissingCompanion {
+    std::string name;    // the file looked for beside it: "sharedassets0.assets.resS"
+    int32_t entries = 0; // the entries whose data lies in it
+};
+
+// The companions that the textures and sounds of `file` (its bytes `image`, opened from
+// `serializedFile`) stream from and that `disk` does not have beside it, in the order of their
+// first use. An entry that cannot be read is passed over: the open reports it.
+std::vector<MissingCompanion> missingCompanions(std::span<const uint8_t> image,
+                                                const SerializedFile& file,
+                                                const std::filesystem::path& serializedFile,
+                                                FileSystem& disk);
+
+// The log line that tells it: "level0: the companion file level0.resS is missing; 13 entries keep
+// their data in it, which cannot be read until the file is put beside it".
+std::string missingCompanionLine(std::string_view logName, const MissingCompanion& missing);
+
+} // namespace tarnwick
