@@ -46,14 +46,6 @@ void refuseIfNotRegular(const std::filesystem::path& path) {
                       specialFileKind(status.st_mode) + ", not a regular file");
 }
 
-FileHandle open(const std::filesystem::path& path, const char* mode, const char* action) {
-    errno = 0;
-    FileHandle file(std::fopen(path.c_str(), mode), &std::fclose);
-    if (!file)
-        throw FileIoError(failure(action, path));
-    return file;
-}
-
 // Opens `path` for writing without following a link at its last name: `mode` is O_TRUNC to
 // replace a file, O_EXCL to create a new one only. A link there is named as the cause.
 int openForWriting(const std::filesystem::path& path, int mode) {
