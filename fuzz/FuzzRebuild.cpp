@@ -3,7 +3,7 @@
 // leaves the image as it was; a success changes only the object's window or appends a rebuilt
 // object, whose table entry the reader then decodes and, where the layout promises it, whose data
 // window reads back as the replacement.
-#include "FuzzInput.h"
+#include "RebuildCase.h"
 
 #include "assets/Classifier.h"
 #include "assets/RowFields.h"
@@ -20,14 +20,6 @@ using namespace tarnwick::fuzz;
 namespace {
 
 const OutputFolder folder{"/app", "level0"};
-
-RowCells withCell(const RowCells& row, int column, int32_t value) {
-    const std::string text = std::to_string(value);
-    RowCells changed;
-    for (int c = 0; c < 7; ++c)
-        changed.append(c == column ? std::string_view(text) : row.cell(c));
-    return changed;
-}
 
 RawImportOutcome import(std::vector<uint8_t>& image, const RowCells& row,
                         std::span<const uint8_t> replacement, bool fixImport) {
@@ -116,17 +108,12 @@ void checkRebuilt(std::span<const uint8_t> before, std::vector<uint8_t>& image, 
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     const RebuildInput input = RebuildInput::read({data, size});
-    std::vector<uint8_t> image(input.image.begin(), input.image.end());
-    const TableLocation table = locateTable(image);
-    if (table.readableCount <= 0)
+    std::optional<RebuildCase> rebuildCase = rebuildCaseOf(input);
+    if (!rebuildCase)
         return 0;
-    const int32_t index = input.entry % std::min(table.readableCount, 65536) + 1;
-    RowCells row = buildObjectRow(image, decodeEntry(image, table, index), "level0").cells;
-    if (input.flags & RebuildInput::replaceCellBit) {
-        static constexpr int columns[] = {colOffset, colSize, colInfo};
-        row = withCell(row, columns[input.cellColumn % 3], input.cellValue);
-    }
-    const bool fixImport = (input.flags & RebuildInput::fixImportOffBit) == 0;
+    std::vector<uint8_t>& image = rebuildCase->image;
+    const RowCells& row = rebuildCase->row;
+    const bool fixImport = rebuildCase->fixImport;
     const std::vector<uint8_t> before = image;
     const RawImportOutcome outcome = import(image, row, input.replacement, fixImport);
     if (!outcome.succeeded) {

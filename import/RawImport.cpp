@@ -83,6 +83,25 @@ void checkRebuildPossible(const RowObject& object, const RowRequest& request,
                                      std::to_string(request.replacement.size()));
 }
 
+// The header's version string runs from position 20 to its zero byte, followed by the platform
+// field. A damaged header whose string runs into the object table would have the entry's offset
+// and size written into the string: the file would then read as another version, or as no
+// serialized file at all, and the entry would be lost.
+void checkEntryOutsideHeader(const RowObject& object, const RowRequest& request) {
+    const AssetsHeader& header = object.table.header;
+    const std::size_t headerEnd = 20 + header.versionString.size() + 1 + 4;
+    const std::size_t field =
+        entryOffsetFieldPosition(header.formatVersion, object.entry.tablePosition);
+    if (field < headerEnd)
+        throw DamagedFileError(
+            "entry " + std::to_string(object.entry.entryIndex) + ": its table entry at position " +
+            std::to_string(object.entry.tablePosition) +
+            " lies inside the header's version string and platform field (positions 20 to " +
+            std::to_string(headerEnd) +
+            "), so its offset and size cannot be rewritten; only a file of the object's size (" +
+            std::to_string(request.size) + " bytes) can be imported");
+}
+
 void checkFitsInt32(const RowObject& object, const RebuiltObject& rebuilt) {
     const auto dataOffset = static_cast<int64_t>(object.table.header.dataOffset);
     const int64_t relative = static_cast<int64_t>(rebuilt.objectStart) - dataOffset;
@@ -175,6 +194,7 @@ RawImportOutcome importRow(std::vector<uint8_t>& image, const RowCells& row,
     } else {
         const RebuildLayout layout = rebuildLayoutFor(object.table.header.formatVersion);
         checkRebuildPossible(object, request, layout);
+        checkEntryOutsideHeader(object, request);
         const RebuiltObject rebuilt =
             rebuildObject(layout, image.size(), partsOf(image, object, request.replacement),
                           {options.fixImport, request.magic});

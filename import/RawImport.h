@@ -37,7 +37,7 @@ struct RawImportOutcome {
 // the image (see Rebuild.h), the row's table entry (INFO) is redirected to it and the header's file
 // size is rewritten. A file that would make a rebuilt object the reader cannot read back (a texture
 // too short for its format field, an audio clip as long as a reference into the .resS file) is
-// refused.
+// refused, and so is a rebuild whose table entry lies inside a damaged header's version string.
 //
 // Every cell is parsed, the row is checked against the object its table entry points to, and the
 // file is read before the image is touched: a failure leaves the image exactly as it was and is

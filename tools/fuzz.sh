@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Builds the libFuzzer targets with clang and runs each for the given number of seconds
-# (default 30), starting from the seed corpus the fixture builder writes. Fails on any finding;
-# the crashing input is left in build/fuzz/findings/.
+# (default 30), starting from the seed corpus the fixture builder writes and the checked-in corpus
+# of past findings (fuzz/corpus/<target>/). Fails on any finding; the crashing input is left in
+# build/fuzz/findings/, to be minimised and added to the checked-in corpus with its fix.
 set -euo pipefail
 seconds=${1:-30}
 build=build/fuzz
@@ -15,10 +16,12 @@ rm -rf "$build/seeds"
 mkdir -p "$build/findings"
 for target in $targets; do
     mkdir -p "$build/corpus/$target"
+    checked_in=()
+    [ -d "fuzz/corpus/$target" ] && checked_in=("fuzz/corpus/$target")
     echo "fuzz: $target for ${seconds}s"
     "$build/fuzz/$target" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 \
         -artifact_prefix="$build/findings/$target-" -print_final_stats=0 \
-        "$build/corpus/$target" "$build/seeds/$target" 2>"$build/$target.log" ||
+        "$build/corpus/$target" "$build/seeds/$target" "${checked_in[@]}" 2>"$build/$target.log" ||
         { tail -n 60 "$build/$target.log"; echo "fuzz: $target found a failure"; exit 1; }
     grep -E '^Done [0-9]+ runs' "$build/$target.log" | tail -n 1 || true
 done

@@ -3,9 +3,13 @@
 // list then showed the entry as damaged and no later import reached it.
 #include "assets/ObjectRow.h"
 #include "fixtures/AssetsBuilder.h"
+#include "fuzz/RebuildCase.h"
 #include "import/RawImport.h"
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
 
 using namespace tarnwick;
 using namespace tarnwick::fixtures;
@@ -80,5 +84,51 @@ const std::vector<UnreadableCase> unreadableCases = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Cases, RebuiltObjectReadsBack, ::testing::ValuesIn(unreadableCases));
+
+// The fuzz target's findings, kept in its corpus: format-9 files whose damaged header has a
+// version string running into the object table, so the entry's offset and size lie inside the
+// string. Rewriting them made the file read as no serialized file at all (or as another version),
+// and the imported entry vanished from the list.
+std::vector<std::string> rebuildFindings() {
+    std::vector<std::string> names;
+    for (const auto& file :
+         std::filesystem::directory_iterator(std::string(TARNWICK_FUZZ_CORPUS) + "/FuzzRebuild"))
+        if (file.path().filename().string().starts_with("crash-"))
+            names.push_back(file.path().string());
+    std::ranges::sort(names);
+    return names;
+}
+
+class RebuildFinding : public ::testing::TestWithParam<std::string> {};
+
+TEST_P(RebuildFinding, RefusesToRewriteAnEntryInsideTheVersionString) {
+    RealFileSystem files;
+    const std::vector<uint8_t> bytes = files.readFile(GetParam());
+    const std::optional<fuzz::RebuildCase> rebuild =
+        fuzz::rebuildCaseOf(fuzz::RebuildInput::read(bytes));
+    ASSERT_TRUE(rebuild.has_value());
+    std::vector<uint8_t> image = rebuild->image;
+    const std::string versionBefore = locateTable(image).header.versionString;
+
+    MemoryFileSystem disk;
+    disk.put(outputPath(folder, rebuild->row.cell(colFilename)),
+             {rebuild->replacement.begin(), rebuild->replacement.end()});
+    const RawImportOutcome outcome =
+        importFromOriginalFormat(image, rebuild->row, folder, {rebuild->fixImport}, disk);
+
+    EXPECT_FALSE(outcome.succeeded);
+    EXPECT_EQ(image, rebuild->image);
+    EXPECT_TRUE(outcome.logLine.starts_with("DamagedFileError")) << outcome.logLine;
+    EXPECT_NE(outcome.logLine.find("lies inside the header's version string"), std::string::npos)
+        << outcome.logLine;
+    const TableLocation table = locateTable(image);
+    EXPECT_TRUE(table.serialized);
+    EXPECT_EQ(table.header.versionString, versionBefore);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Corpus, RebuildFinding, ::testing::ValuesIn(rebuildFindings()), [](const auto& info) {
+        return std::filesystem::path(info.param).filename().string().substr(6, 8);
+    });
 
 } // namespace
