@@ -36,14 +36,18 @@ const char* specialFileKind(mode_t mode) {
     return "a special file";
 }
 
+FileIoError notRegularFile(const std::filesystem::path& path, mode_t mode) {
+    return FileIoError("Cannot open file \"" + path.string() + "\": it is " +
+                       specialFileKind(mode) + ", not a regular file");
+}
+
 // Refuses a folder, pipe, socket or device before it is opened: opening a pipe waits for a writer
 // that may never come, and a device may never end.
 void refuseIfNotRegular(const std::filesystem::path& path) {
     struct stat status {};
     if (::stat(path.c_str(), &status) != 0 || S_ISREG(status.st_mode))
         return; // opening it reports why it cannot be read
-    throw FileIoError("Cannot open file \"" + path.string() + "\": it is " +
-                      specialFileKind(status.st_mode) + ", not a regular file");
+    throw notRegularFile(path, status.st_mode);
 }
 
 // Opens `path` for writing without following a link at its last name: `mode` is O_TRUNC to
@@ -122,8 +126,7 @@ std::vector<uint8_t> RealFileSystem::readFile(const std::filesystem::path& path)
     if (::fstat(descriptor, &status) != 0)
         throw FileIoError(failure("read", path));
     if (!S_ISREG(status.st_mode))
-        throw FileIoError("Cannot open file \"" + path.string() + "\": it is " +
-                          specialFileKind(status.st_mode) + ", not a regular file");
+        throw notRegularFile(path, status.st_mode);
     if (static_cast<unsigned long>(status.st_size) > std::numeric_limits<int32_t>::max())
         throw FileIoError("Cannot read file \"" + path.string() +
                           "\": it is larger than 2 GiB, beyond the 32-bit offsets of the format");

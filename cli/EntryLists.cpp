@@ -40,6 +40,12 @@ std::vector<EntryRange> parseEntryRanges(std::string_view text) {
     }
 }
 
+std::optional<int32_t> singleEntry(const std::vector<EntryRange>& ranges) {
+    if (ranges.size() != 1 || !ranges.front().isOneEntry())
+        return std::nullopt;
+    return ranges.front().first;
+}
+
 std::vector<int32_t> entriesInList(const std::vector<EntryRange>& ranges, std::size_t listSize) {
     for (const EntryRange& range : ranges)
         if (static_cast<std::size_t>(range.last) > listSize)

@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string_view>
 #include <vector>
 
@@ -19,6 +20,9 @@ struct EntryRange {
 // range the text can hold costs nothing before it meets a list. Throws CellTextError for an
 // item that is not a positive number or a range from a smaller to a larger one.
 std::vector<EntryRange> parseEntryRanges(std::string_view text);
+
+// The entry of a list that names exactly one; none for any other list.
+std::optional<int32_t> singleEntry(const std::vector<EntryRange>& ranges);
 
 // The entries of `ranges` in order, each range checked against a list of `listSize` entries
 // before it is expanded; CellTextError naming the entry or range the list does not hold.

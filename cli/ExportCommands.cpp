@@ -227,17 +227,16 @@ int runExtractResS(std::span<const std::string_view> args, CliStreams streams) {
             const std::string& path = arguments.files.front();
             OpenedAssets opened = openAssets(disk, path, streams.err, streams.unpackLimit);
             const std::vector<RowCells> rows = allRows(opened, streams.err);
-            const std::vector<EntryRange> entries =
-                readingArguments([&] { return parseEntryRanges(*arguments.row); });
-            if (entries.size() != 1 || !entries.front().isOneEntry())
+            const std::optional<int32_t> entry =
+                singleEntry(readingArguments([&] { return parseEntryRanges(*arguments.row); }));
+            if (!entry)
                 return usage(streams, extractResSCommand, "--row takes one entry number");
-            const int32_t entry = entries.front().first;
-            readingArguments([&]() -> auto& { return rowOfEntry(rows, entry); });
+            readingArguments([&]() -> auto& { return rowOfEntry(rows, *entry); });
             bool failed = false;
             const ExtractionTarget target{
                 OutputFolder{appFolderOf(arguments), opened.assetsBaseName}, disk,
                 printingSink(streams, failed)};
-            const RowTexts row = rowTextsOf(rowOfEntry(rows, entry));
+            const RowTexts row = rowTextsOf(rowOfEntry(rows, *entry));
             if (opened.listing.isContainer()) {
                 BundleCompanions companions(opened.image, opened.listing);
                 const ExtractionContext whole{opened.image, opened.versionCaption, {}, target};

@@ -117,8 +117,7 @@ bool takeOption(std::string_view option, std::string_view value, ImportArguments
         parsed.save = value;
     else if (option == "--dds" || option == "--raw") {
         parsed.steps.push_back({option == "--dds", parseEntryRanges(value), {}});
-        const std::vector<EntryRange>& entries = parsed.steps.back().entries;
-        if (!parsed.steps.back().dds && (entries.size() != 1 || !entries.front().isOneEntry()))
+        if (!parsed.steps.back().dds && !singleEntry(parsed.steps.back().entries))
             return false;
     } else if (option == "--manifest")
         takeManifest(std::string(value), parsed.steps);
