@@ -5,12 +5,12 @@
 #include <csignal>
 #include <cstdlib>
 #include <filesystem>
+#include <limits>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include <fcntl.h>
-#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -27,11 +27,14 @@ struct MeasuredRun {
 
 // Runs tarnwick-cli with `args` and the environment variables `env` added, its output kept in
 // `scratch`. After `seconds` the child is ended by SIGALRM (timedOut), so a run that would hang
-// fails the test instead of stalling it.
+// fails the test instead of stalling it. The CLI is started through tarnwick_peak_memory, so that
+// its peak is its own and not the resident set this test process has grown to.
 inline MeasuredRun runCliMeasured(const std::vector<std::string>& args,
                                   const std::vector<std::pair<std::string, std::string>>& env,
                                   const std::filesystem::path& scratch, unsigned seconds = 60) {
     const auto outPath = scratch / "stdout", errPath = scratch / "stderr";
+    const auto peakPath = scratch / "peak";
+    std::filesystem::remove(peakPath);
     const pid_t child = ::fork();
     if (child == 0) {
         const int out = ::open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
@@ -40,22 +43,25 @@ inline MeasuredRun runCliMeasured(const std::vector<std::string>& args,
             ::_exit(127);
         for (const auto& [name, value] : env)
             ::setenv(name.c_str(), value.c_str(), 1);
-        std::vector<char*> argv{const_cast<char*>(TARNWICK_CLI)};
+        std::vector<char*> argv{const_cast<char*>(TARNWICK_PEAK_MEMORY),
+                                const_cast<char*>(peakPath.c_str()),
+                                const_cast<char*>(TARNWICK_CLI)};
         for (const std::string& arg : args)
             argv.push_back(const_cast<char*>(arg.c_str()));
         argv.push_back(nullptr);
         ::alarm(seconds);
-        ::execv(TARNWICK_CLI, argv.data());
+        ::execv(TARNWICK_PEAK_MEMORY, argv.data());
         ::_exit(127);
     }
     MeasuredRun run;
     int status = 0;
-    struct rusage usage {};
-    if (child < 0 || ::wait4(child, &status, 0, &usage) != child)
+    if (child < 0 || ::waitpid(child, &status, 0) != child)
         return run;
     run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     run.timedOut = WIFSIGNALED(status) && WTERMSIG(status) == SIGALRM;
-    run.peakKiB = usage.ru_maxrss;
+    // A run without a report is unmeasured: larger than any bound a test sets.
+    const std::string peak = std::filesystem::exists(peakPath) ? readText(peakPath) : "";
+    run.peakKiB = peak.empty() ? std::numeric_limits<long>::max() : std::atol(peak.c_str());
     run.out = readText(outPath);
     run.err = readText(errPath);
     return run;
