@@ -24,9 +24,6 @@ static_assert(containerSignatureBytes == containerSignatureProbe,
 
 namespace {
 
-// Containers inside containers are unpacked this many levels deep; one deeper is kept as data.
-constexpr int deepestNesting = 4;
-
 // Cells hold 32-bit numbers, so no row may address a byte beyond them.
 constexpr std::size_t largestCellPosition = std::numeric_limits<int32_t>::max();
 
@@ -45,7 +42,7 @@ bool endsWith(std::string_view text, std::string_view tail) {
 }
 
 std::string tooDeepProblem(const std::string& name) {
-    return name + ": a container nested more than " + std::to_string(deepestNesting) +
+    return name + ": a container nested more than " + std::to_string(deepestContainerNesting) +
            " levels deep is not unpacked; it is kept as data";
 }
 
@@ -68,7 +65,7 @@ void collectLeaves(const Container& container, const std::string& prefix, int de
         const std::span<const uint8_t> bytes = container.bytes(file);
         const std::string name = prefix + file.name;
         if (detectContainer(bytes).kind != ContainerKind::NotAContainer) {
-            if (depth == deepestNesting) {
+            if (depth == deepestContainerNesting) {
                 listing.problems.push_back(tooDeepProblem(name));
             } else {
                 try {

@@ -63,6 +63,10 @@ struct ListedImage {
     bool isContainer() const { return kind != ContainerKind{}; }
 };
 
+// Containers inside containers are unpacked this many levels deep, by the open and by the save
+// that writes them back; one deeper is kept as data.
+inline constexpr int deepestContainerNesting = 4;
+
 // How many of a file's first bytes tell whether it is a container.
 inline constexpr std::size_t containerSignatureBytes = 4096;
 

@@ -15,8 +15,6 @@ namespace tarnwick {
 
 namespace {
 
-// The listing unpacks a container inside the outer one, no deeper (see openListing).
-constexpr int deepestNesting = 1;
 constexpr uint32_t webPlayerUnityFsVersion = 6;
 
 // Walks the containers in the order the open laid their inner files into the image, taking each
@@ -47,7 +45,7 @@ class Rebuilder {
                 continue;
             }
             const std::span<const uint8_t> bytes = container.bytes(file);
-            if (depth >= deepestNesting ||
+            if (depth >= deepestContainerNesting ||
                 detectContainer(bytes).kind == ContainerKind::NotAContainer)
                 throw DamagedFileError("the container cannot be written back: its inner file " +
                                        prefix + file.name + " is not in the opened data");

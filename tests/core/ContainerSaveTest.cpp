@@ -42,6 +42,18 @@ void PrintTo(const SaveCase& c, std::ostream* out) {
     *out << c.label;
 }
 
+// `files` in a bundle nested `levels` deep in other containers, each holding the next as its one
+// inner file, the outermost a bundle.
+std::vector<uint8_t> nestedBundle(const std::vector<PackedFile>& files, int levels) {
+    std::vector<uint8_t> bytes = buildUnityFs(files, {.blocks = Compression::Lzma});
+    for (int level = levels; level >= 2; --level) {
+        const std::string name = "level" + std::to_string(level);
+        bytes = level % 2 == 0 ? buildWebData({{name, std::move(bytes), 0}}, Compression::Gzip)
+                               : buildWebPlayer({{name, std::move(bytes), 0}});
+    }
+    return buildUnityFs({{"level1", std::move(bytes), 0}}, {.blocks = Compression::Lz4});
+}
+
 const SaveCase saveCases[] = {
     {"UnityFS stored",
      [](const auto& files) { return buildUnityFs(files, {.blocks = Compression::None}); },
@@ -80,6 +92,12 @@ const SaveCase saveCases[] = {
          return buildWebPlayer(files, {.compressed = false, .streamVersion = 2});
      },
      Compression::None},
+    {"bundle nested 2 levels", [](const auto& files) { return nestedBundle(files, 2); },
+     Compression::Lz4HC},
+    {"bundle nested 3 levels", [](const auto& files) { return nestedBundle(files, 3); },
+     Compression::Lz4HC},
+    {"bundle nested 4 levels", [](const auto& files) { return nestedBundle(files, 4); },
+     Compression::Lz4HC},
 };
 
 std::vector<RowCells> rowsOf(const Opened& opened) {
@@ -195,6 +213,17 @@ TEST(ContainerSave, UncompressedContainersSaveByteIdentical) {
     const Opened reopened = openBytes(stored);
     EXPECT_EQ(rebuildListedContainer(reopened.image, reopened.listing, SaveCompression::None),
               stored);
+}
+
+// A container nested deeper than the open unpacks is kept as data; the save writes it back as it
+// came, around the levels the open did unpack.
+TEST(ContainerSave, ContainerKeptAsDataIsWrittenBackAsItCame) {
+    const Opened original = openBytes(nestedBundle(innerFiles(), 5));
+    ASSERT_EQ(original.listing.nodes.size(), 1u);
+    ASSERT_EQ(original.listing.rowCount, 0);
+    const Opened saved = openBytes(rebuildListedContainer(original.image, original.listing));
+    EXPECT_EQ(saved.image, original.image);
+    EXPECT_EQ(listingProblems(saved.listing), listingProblems(original.listing));
 }
 
 Opened builtBundle() {
