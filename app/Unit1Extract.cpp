@@ -147,15 +147,11 @@ bool TForm1::extractOneByOne(const std::vector<tarnwick::RowTexts>& rows, RowsEx
 // A container's row reads its streamed bytes from the container's own nodes; a plain file's row
 // from the companion file beside it, through its model when it has one.
 std::string TForm1::extractStreamedBytes(const tarnwick::RowTexts& row) {
-    if (!listing.isContainer() && !assetsModel)
-        return tarnwick::extractFromResS(
-            {outputFolder(), disk, extractionSink(*this), &extractedFiles}, row, assetsFileName);
     tarnwick::DiskCompanions diskCompanions(disk, assetsFileName);
     tarnwick::BundleCompanions bundleNodes(assetsStream, listing);
     tarnwick::CompanionSource& companions = companionsOf(diskCompanions, bundleNodes);
-    const tarnwick::RowExtraction each = tarnwick::rowExtraction(
-        extractionContext(*this, outputFolder(), companions), listing, row, &companions);
-    return tarnwick::extractStreamedRow(each.context, each.row);
+    return tarnwick::extractCompanionRow(extractionContext(*this, outputFolder(), companions),
+                                         listing, row, companions, assetsFileName);
 }
 
 // Streamed bytes come from a container's own nodes, or from the files beside a plain file, as the

@@ -168,6 +168,7 @@ TableLocation locateTable(std::span<const uint8_t> image) {
         readTrailingVersionString(image, static_cast<int64_t>(position) - 21, table.header);
     }
     limitToReadableEntries(image.size(), table);
+    table.unityVersion = UnityVersion::parse(table.header.versionString);
     return table;
 }
 
@@ -186,6 +187,7 @@ TableEntry decodeEntry(std::span<const uint8_t> image, const TableLocation& tabl
         static_cast<int32_t>(reader.readU32LE() + static_cast<uint32_t>(table.header.dataOffset));
     entry.entrySize = reader.readI32LE();
     entry.entryClassId = reader.readI32LE();
+    entry.unityVersion = table.unityVersion;
     return entry;
 }
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "assets/UnityVersion.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -43,6 +45,8 @@ struct TableLocation {
     bool serialized = true;
     // The parsed file when its objects are listed through it (see locateObjects), else null.
     std::shared_ptr<const SerializedFile> model;
+    // The engine version the header names, which picks the layouts of classes read past the name.
+    UnityVersion unityVersion;
 };
 
 struct TableEntry {
@@ -52,6 +56,7 @@ struct TableEntry {
     int32_t entryOffset = 0;   // absolute: object offset + dataOffset, 32-bit arithmetic
     int32_t entrySize = 0;
     int32_t entryClassId = 0;
+    UnityVersion unityVersion{}; // of the file the entry belongs to
 };
 
 // The highest format version whose layout is known.

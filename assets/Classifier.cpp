@@ -135,7 +135,23 @@ std::string_view soundExtension(std::span<const uint8_t> sound) {
     return {};
 }
 
-void classifyAudio(std::span<const uint8_t> image, EntryClassification& state) {
+// A clip of Unity 5 on: the whole object (from its name) read through the Unity 5 layout.
+void classifyUnity5Audio(std::span<const uint8_t> object, EntryClassification& state) {
+    ObjectContext context;
+    context.unityVersion = state.unityVersion;
+    try {
+        showStreamedAudio(state, readAudioClip(object, context));
+    } catch (const DamagedFileError& error) {
+        damaged(std::string("the AudioClip of Unity 5 cannot be read: ") + error.what());
+    }
+}
+
+void classifyAudio(std::span<const uint8_t> image, std::span<const uint8_t> object,
+                   EntryClassification& state) {
+    if (state.entrySize != 24 && state.unityVersion.atLeast(5)) {
+        classifyUnity5Audio(object, state);
+        return;
+    }
     if (state.entrySize == 24) {
         const int32_t typeCode = readFieldAt(image, state, 4, "audio type");
         const int32_t size = readFieldAt(image, state, 16, "resS data size");
@@ -223,10 +239,13 @@ void distTYPE(std::span<const uint8_t> image, int32_t classId, EntryClassificati
         getname(image, state);
         state.entryExt = ".ani";
         return;
-    case ClassId::audioClip:
+    case ClassId::audioClip: {
+        const std::span<const uint8_t> object = image.subspan(
+            static_cast<std::size_t>(state.entryOffset), static_cast<std::size_t>(state.entrySize));
         getname(image, state);
-        classifyAudio(image, state);
+        classifyAudio(image, object, state);
         return;
+    }
     case ClassId::font:
         getname(image, state);
         state.entryExt = ".font_raw";
@@ -239,6 +258,60 @@ void distTYPE(std::span<const uint8_t> image, int32_t classId, EntryClassificati
     default:
         return;
     }
+}
+
+EntryClassification entryWindowOf(const TableEntry& entry) {
+    EntryClassification state;
+    state.entryOffset = entry.entryOffset;
+    state.entrySize = entry.entrySize;
+    state.unityVersion = entry.unityVersion;
+    return state;
+}
+
+void showInCompanion(EntryClassification& state, const StreamedRange& range) {
+    state.streamed = range;
+    state.entryInResS = true;
+    state.companion = companionName(range.path);
+    state.entryOffset = cellNumber(range.offset);
+    state.entrySize = cellNumber(range.size);
+}
+
+void showStreamedAudio(EntryClassification& state, const AudioClipInfo& clip) {
+    if (!clip.resource.inCompanion())
+        return;
+    showInCompanion(state, clip.resource);
+    state.entryInfo = audioCompressionName(clip.compressionFormat);
+    state.entryExt = ".fsb";
+}
+
+std::optional<StreamedRange> tableStreamedRange(std::span<const uint8_t> image,
+                                                int32_t entryIndex) {
+    const TableLocation table = locateTable(image);
+    if (entryIndex < 1 || entryIndex > table.readableCount)
+        return std::nullopt;
+    const TableEntry entry = decodeEntry(image, table, entryIndex);
+    if (!objectWindowProblem(entry, image.size()).empty())
+        return std::nullopt;
+    EntryClassification state = entryWindowOf(entry);
+    distTYPE(image, entry.entryClassId, state);
+    if (!state.streamed.inCompanion())
+        return std::nullopt;
+    return state.streamed;
+}
+
+std::string_view audioCompressionName(int32_t code) {
+    static constexpr std::array<std::string_view, 10> names = {
+        "PCM", "VORBIS", "ADPCM", "MP3", "PSMVAG", "HEVAG", "XMA", "AAC", "GCADPCM", "ATRAC9"};
+    return code >= 0 && code < static_cast<int32_t>(names.size())
+               ? names[static_cast<std::size_t>(code)]
+               : std::string_view{};
+}
+
+std::string companionName(std::string_view path) {
+    const std::size_t slash = path.find_last_of("/\\");
+    const std::string_view file = slash == std::string_view::npos ? path : path.substr(slash + 1);
+    const std::size_t dot = file.rfind('.');
+    return std::string(dot == std::string_view::npos ? file : file.substr(dot + 1));
 }
 
 } // namespace tarnwick

@@ -13,11 +13,6 @@ namespace tarnwick {
 
 namespace {
 
-// Cells hold 32-bit numbers; larger values are shown by their low 32 bits.
-int32_t cellNumber(uint64_t value) {
-    return static_cast<int32_t>(static_cast<uint32_t>(value));
-}
-
 bool readThroughModel(const SerializedFile& file) {
     return file.header.formatVersion >= 16 || (file.problems.empty() && file.hasTypeTrees());
 }
@@ -31,6 +26,7 @@ TableLocation tableOf(std::shared_ptr<const SerializedFile> file) {
     table.header.dataOffset = cellNumber(header.dataOffset);
     table.header.versionString = file->unityVersionText;
     table.header.targetPlatform = file->targetPlatform;
+    table.unityVersion = file->unityVersion;
     table.layout = TableLayout::TypeList;
     table.objectCount = static_cast<int32_t>(file->objects.size());
     table.readableCount = table.objectCount;
@@ -76,13 +72,6 @@ void narrowTo(EntryClassification& found, const ObjectEntry& object, ByteRange r
     found.entrySize = cellNumber(range.size);
 }
 
-void showInCompanion(EntryClassification& found, const StreamedRange& range) {
-    found.entryInResS = true;
-    found.companion = companionName(range.path);
-    found.entryOffset = cellNumber(range.offset);
-    found.entrySize = cellNumber(range.size);
-}
-
 // The first four bytes of the text as stored; bytes past the object count as zero.
 uint32_t textMagicOf(std::span<const uint8_t> bytes, uint64_t start) {
     std::array<uint8_t, 4> first{};
@@ -112,12 +101,7 @@ void classifyText(std::span<const uint8_t> bytes, const ObjectEntry& object,
 
 void classifyAudio(std::span<const uint8_t> bytes, const ObjectContext& context,
                    EntryClassification& found) {
-    const AudioClipInfo clip = readAudioClip(bytes, context);
-    if (!clip.resource.inCompanion())
-        return;
-    showInCompanion(found, clip.resource);
-    found.entryInfo = audioCompressionName(clip.compressionFormat);
-    found.entryExt = ".fsb";
+    showStreamedAudio(found, readAudioClip(bytes, context));
 }
 
 // Name, extension and data window of one object. The window starts as the whole object; in a
@@ -155,10 +139,9 @@ void buildModelRow(ObjectRow& row, std::span<const uint8_t> image, const Seriali
                      static_cast<int32_t>(object.pathId),
                      cellNumber(object.offset),
                      static_cast<int32_t>(object.size),
-                     object.classId};
-    EntryClassification found;
-    found.entryOffset = entry.entryOffset;
-    found.entrySize = entry.entrySize;
+                     object.classId,
+                     file.unityVersion};
+    EntryClassification found = entryWindowOf(entry);
     row.cells.clear();
     row.problem.clear();
     row.objectInFile = object.offset <= image.size() && object.size <= image.size() - object.offset;
@@ -230,21 +213,6 @@ ByteRange listedObjectWindow(std::span<const uint8_t> object, int32_t classId,
                                " bytes) is longer than the object (" +
                                std::to_string(object.size()) + " bytes)");
     return {nameBytes, object.size() - nameBytes};
-}
-
-std::string_view audioCompressionName(int32_t code) {
-    static constexpr std::array<std::string_view, 10> names = {
-        "PCM", "VORBIS", "ADPCM", "MP3", "PSMVAG", "HEVAG", "XMA", "AAC", "GCADPCM", "ATRAC9"};
-    return code >= 0 && code < static_cast<int32_t>(names.size())
-               ? names[static_cast<std::size_t>(code)]
-               : std::string_view{};
-}
-
-std::string companionName(std::string_view path) {
-    const std::size_t slash = path.find_last_of("/\\");
-    const std::string_view file = slash == std::string_view::npos ? path : path.substr(slash + 1);
-    const std::size_t dot = file.rfind('.');
-    return std::string(dot == std::string_view::npos ? file : file.substr(dot + 1));
 }
 
 } // namespace tarnwick

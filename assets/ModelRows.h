@@ -38,11 +38,4 @@ void buildModelRow(ObjectRow& row, std::span<const uint8_t> image, const Seriali
 ByteRange listedObjectWindow(std::span<const uint8_t> object, int32_t classId,
                              const ObjectContext& context);
 
-// Name of an AudioClip's compression format (m_CompressionFormat); empty for an unknown code.
-std::string_view audioCompressionName(int32_t code);
-
-// How a row names the companion file a streamed range lies in: the path's extension without its
-// dot ("resS", "resource"), or the file name when it has none.
-std::string companionName(std::string_view path);
-
 } // namespace tarnwick

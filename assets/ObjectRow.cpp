@@ -166,9 +166,7 @@ ObjectRow buildObjectRow(std::span<const uint8_t> image, const TableEntry& entry
 
 void buildObjectRow(ObjectRow& row, std::span<const uint8_t> image, const TableEntry& entry,
                     std::string_view assetsBaseName) {
-    EntryClassification found;
-    found.entryOffset = entry.entryOffset;
-    found.entrySize = entry.entrySize;
+    EntryClassification found = entryWindowOf(entry);
     row.cells.clear();
     row.problem = objectWindowProblem(entry, image.size());
     row.objectInFile = row.problem.empty();

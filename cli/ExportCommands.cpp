@@ -237,24 +237,14 @@ int runExtractResS(std::span<const std::string_view> args, CliStreams streams) {
                 OutputFolder{appFolderOf(arguments), opened.assetsBaseName}, disk,
                 printingSink(streams, failed)};
             const RowTexts row = rowTextsOf(rowOfEntry(rows, *entry));
-            if (opened.listing.isContainer()) {
-                BundleCompanions companions(opened.image, opened.listing);
-                const ExtractionContext whole{opened.image, opened.versionCaption, {}, target};
-                const RowExtraction each = rowExtraction(whole, opened.listing, row, &companions);
-                extractStreamedRow(each.context, each.row);
-            } else if (opened.table.model) {
-                DiskCompanions companions(disk, path);
-                extractStreamedRow({opened.image,
-                                    opened.versionCaption,
-                                    {},
-                                    target,
-                                    {},
-                                    opened.table.model.get(),
-                                    &companions},
-                                   row);
-            } else {
-                extractFromResS(target, row, path);
-            }
+            DiskCompanions besideFile(disk, path);
+            BundleCompanions bundleNodes(opened.image, opened.listing);
+            CompanionSource& companions = opened.listing.isContainer()
+                                              ? static_cast<CompanionSource&>(bundleNodes)
+                                              : besideFile;
+            extractCompanionRow(
+                {opened.image, opened.versionCaption, {}, target, {}, opened.table.model.get()},
+                opened.listing, row, companions, path);
             return done(streams, opened.damaged || failed);
         });
 }

@@ -3,10 +3,12 @@
 #include "assets/AssetsErrors.h"
 #include "assets/CellParsers.h"
 #include "assets/ClassIds.h"
+#include "assets/Classifier.h"
 #include "assets/ModelObjects.h"
 #include "export/FontConverter.h"
 #include "export/TextureFiles.h"
 
+#include <cctype>
 #include <cstdio>
 #include <optional>
 
@@ -182,13 +184,39 @@ std::string extractObject(const ExtractionContext& context, const ObjectToExtrac
     return chosen;
 }
 
+// The companion range of a row of a file read through its table whose OFFSET names a companion
+// (a Unity 5 clip's sound); none for every other row, a Unity 4 reference into the .resS included.
+std::optional<StreamedRange> tableRowRange(const ExtractionContext& context, const RowTexts& row) {
+    const bool namesCompanion =
+        !row.offset.empty() && std::isalpha(static_cast<unsigned char>(row.offset.front()));
+    if (context.model || !context.companions || row.number.empty() || !namesCompanion)
+        return std::nullopt;
+    return tableStreamedRange(context.image, parseCellInteger(row.number));
+}
+
+// Writes the bytes `range` names in a companion to the row's path, as a streamed row is extracted.
+std::string extractStreamedRange(const ExtractionContext& context, const RowTexts& row,
+                                 const StreamedRange& range, FolderMaker& folders) {
+    const ExtractionTarget& target = context.target;
+    const std::vector<uint8_t> bytes = context.companions->read(range);
+    const std::string chosen = writeObjectFile(target, folders, row.filename, bytes);
+    recordWritten(target, row.number, row.filename, chosen);
+    target.sink.log(extractLogLine(row.type, static_cast<int32_t>(range.offset), row.size, chosen));
+    return chosen;
+}
+
 // A row of a file read through its model is extracted from its entry; its OFFSET cell may name
-// a companion and is not read.
+// a companion and is not read. A table-read file's row whose data a companion holds is read
+// from it.
 void extractRow(const ExtractionContext& context, const RowTexts& row, FolderMaker& folders) {
-    if (modelEntryOf(context, row.number))
+    if (modelEntryOf(context, row.number)) {
         extractObject(context, ObjectToExtract{row.filename, 0, 0, 0, row.number}, folders);
-    else
+    } else if (const std::optional<StreamedRange> range = tableRowRange(context, row)) {
+        checkRelativePath(context.target.folder, row.filename);
+        extractStreamedRange(context, row, *range, folders);
+    } else {
         extractObject(context, objectOfRow(row), folders);
+    }
 }
 
 } // namespace
@@ -269,21 +297,16 @@ std::string extractFromResS(const ExtractionTarget& target, const RowTexts& row,
 }
 
 std::string extractStreamedRow(const ExtractionContext& context, const RowTexts& row) {
-    const ExtractionTarget& target = context.target;
-    checkRelativePath(target.folder, row.filename);
+    checkRelativePath(context.target.folder, row.filename);
     const std::optional<int32_t> entry = modelEntryOf(context, row.number);
     const std::optional<StreamedRange> range =
-        entry ? streamedRangeOf(context.image, *context.model, *entry) : std::nullopt;
+        entry ? streamedRangeOf(context.image, *context.model, *entry)
+              : tableRowRange(context, row);
     if (!range)
         throw DamagedFileError("Cannot extract '" + row.filename +
                                "' from a companion file: its data lies in the assets file");
-    const std::vector<uint8_t> bytes = context.companions->read(*range);
     FolderMaker folders;
-    const std::string chosen = writeObjectFile(target, folders, row.filename, bytes);
-    recordWritten(target, row.number, row.filename, chosen);
-    target.sink.log(
-        extractLogLine(row.type, static_cast<int32_t>(range->offset), row.size, chosen));
-    return chosen;
+    return extractStreamedRange(context, row, *range, folders);
 }
 
 } // namespace tarnwick

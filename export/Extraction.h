@@ -127,7 +127,8 @@ std::string extractFromResS(const ExtractionTarget& target, const RowTexts& row,
 
 // The same for a row of a file read through its model: the range its entry streams from its
 // companion (a Texture2D's pixels, an AudioClip's sound bank), read through the context's
-// companions. DamagedFileError when the entry streams nothing.
+// companions; and for a row of a table-read file whose OFFSET names the companion its entry
+// streams from (a Unity 5 clip's sound bank). DamagedFileError when the entry streams nothing.
 std::string extractStreamedRow(const ExtractionContext& context, const RowTexts& row);
 
 // The message shown when a command has completed.

@@ -21,7 +21,7 @@ void checkWindow(std::span<const uint8_t> image, const TableEntry& entry, const 
         require(!row.problem.empty(), "an object outside the file is reported");
         return;
     }
-    EntryClassification found{.entryOffset = entry.entryOffset, .entrySize = entry.entrySize};
+    EntryClassification found = entryWindowOf(entry);
     try {
         distTYPE(image, entry.entryClassId, found);
     } catch (const DamagedFileError&) {

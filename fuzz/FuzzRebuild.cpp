@@ -87,7 +87,7 @@ void checkRebuilt(std::span<const uint8_t> before, std::vector<uint8_t>& image, 
     if (!readsBack(layout, fixImport, row.cell(colMagic)))
         return;
     require(shown.problem.empty(), "the rebuilt object is classified");
-    EntryClassification found{.entryOffset = entry.entryOffset, .entrySize = entry.entrySize};
+    EntryClassification found = entryWindowOf(entry);
     distTYPE(image, entry.entryClassId, found);
     require(!found.entryInResS &&
                 found.entrySize == static_cast<int32_t>(input.replacement.size()) &&

@@ -119,7 +119,7 @@ void checkFitsInt32(const RowObject& object, const RebuiltObject& rebuilt) {
 // unchecked) would leave an entry whose data is not the file that was imported.
 void checkReadsBack(const RowObject& object, const RebuiltObject& rebuilt, std::size_t imageSize,
                     std::span<const uint8_t> replacement) {
-    EntryClassification found;
+    EntryClassification found = entryWindowOf(object.entry);
     found.entryOffset = static_cast<int32_t>(rebuilt.objectStart - imageSize);
     found.entrySize = static_cast<int32_t>(rebuilt.objectSize);
     const std::string unreadable = "entry " + std::to_string(object.entry.entryIndex) +

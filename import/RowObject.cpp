@@ -34,8 +34,7 @@ RowObject findRowObject(std::span<const uint8_t> image, int32_t tablePosition, i
     const std::string problem = objectWindowProblem(object.entry, image.size());
     if (!problem.empty())
         throw DamagedFileError(problem);
-    object.found.entryOffset = object.entry.entryOffset;
-    object.found.entrySize = object.entry.entrySize;
+    object.found = entryWindowOf(object.entry);
     try {
         distTYPE(image, object.entry.entryClassId, object.found);
     } catch (const DamagedFileError& error) {
@@ -43,7 +42,8 @@ RowObject findRowObject(std::span<const uint8_t> image, int32_t tablePosition, i
     }
     if (object.found.entryInResS)
         throw CellTextError("entry " + number(object.entry.entryIndex) +
-                            ": the object's data lies in the .resS file, not in the assets file");
+                            ": the object's data lies in the ." + object.found.companion +
+                            " file, not in the assets file");
     if (object.found.entryOffset != rowOffset || object.found.entrySize != rowSize)
         throw CellTextError("entry " + number(object.entry.entryIndex) + ": the row shows OFFSET " +
                             number(rowOffset) + " and SIZE " + number(rowSize) +

@@ -546,13 +546,10 @@ class OpenCommandTest : public QObject {
                             << "28 (Texture2D - DXT5)" << QStringList();
         QTest::newRow("v9") << "v9_mainData" << 35 << 1 << "v9_mainData/v9_mainData_1.129"
                             << "129 (PlayerSettings)" << QStringList();
-        // Its Unity 5 audio clip does not have the layout the classifier reads.
-        QTest::newRow("v15") << "v15_sharedassets4.assets" << 4 << 2 << "v15_sharedassets4/peak.tex"
-                             << "28 (Texture2D - ARGB32)"
-                             << QStringList{
-                                    "3->ERROR",
-                                    "v15_sharedassets4.assets: entry 3: the sound data size "
-                                    "1093315243 does not fit the object's remaining 60 bytes"};
+        // Its Unity 5 audio clip streams its sound bank from the .resource beside it.
+        QTest::newRow("v15") << "v15_sharedassets4.assets" << 4 << 3
+                             << "v15_sharedassets4/alexander-outro.fsb"
+                             << "83 (AudioClip - VORBIS)" << QStringList();
     }
 
     void realFiles() {

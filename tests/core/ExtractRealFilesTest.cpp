@@ -2,6 +2,7 @@
 
 #include "assets/AssetsTable.h"
 #include "assets/CellParsers.h"
+#include "assets/Companions.h"
 #include "assets/FileSystem.h"
 #include "assets/textures/TextureConverter.h"
 #include "export/Extraction.h"
@@ -18,7 +19,8 @@ namespace {
 struct RealFile {
     const char* file;
     std::size_t textures;
-    std::size_t ddsOverhead; // DDS length minus .tex length: 128 minus the pixel start
+    std::size_t ddsOverhead;       // DDS length minus .tex length: 128 minus the pixel start
+    std::string resourceFile = {}; // the companion its one clip's sound bank lies in
 };
 
 void PrintTo(const RealFile& file, std::ostream* out) {
@@ -44,7 +46,8 @@ TEST_P(ExtractRealFile, EveryObjectRoundTripsByteForByte) {
     TempFolder app;
     std::vector<std::string> log;
     const std::string caption = fileInfoTexts(table)[2];
-    const ExtractionContext context{
+    DiskCompanions companions(disk, path);
+    ExtractionContext context{
         image,
         caption,
         {},
@@ -52,15 +55,29 @@ TEST_P(ExtractRealFile, EveryObjectRoundTripsByteForByte) {
                          disk,
                          {[&](const std::string& line) { log.push_back(line); },
                           [](const std::string& text) { ADD_FAILURE() << text; }}}};
+    context.companions = &companions;
     extractAll(context, rows);
     ASSERT_EQ(log.size(), rows.size());
 
     std::size_t textures = 0;
+    std::size_t soundBanks = 0;
     for (const RowTexts& row : rows) {
+        const std::vector<uint8_t> written = readAll(app / row.filename);
+        if (row.offset.starts_with("resource: ")) {
+            ++soundBanks;
+            const std::vector<uint8_t> resource =
+                readAll(std::filesystem::path(TARNWICK_REALFILES) / c.resourceFile);
+            const auto offset = static_cast<std::size_t>(numberAfterBlank(row.offset));
+            const auto size = static_cast<std::size_t>(parseCellInteger(row.size));
+            ASSERT_LE(offset + size, resource.size());
+            EXPECT_EQ(written, std::vector<uint8_t>(resource.begin() + offset,
+                                                    resource.begin() + offset + size));
+            EXPECT_EQ(std::string(written.begin(), written.begin() + 4), "FSB5");
+            continue;
+        }
         const auto offset = static_cast<std::size_t>(parseCellInteger(row.offset));
         const auto size = static_cast<std::size_t>(parseCellInteger(row.size));
         const std::vector<uint8_t> expected(image.begin() + offset, image.begin() + offset + size);
-        const std::vector<uint8_t> written = readAll(app / row.filename);
         ASSERT_EQ(written, expected) << row.filename;
         if (numberBeforeBlank(row.type) != 28)
             continue;
@@ -85,11 +102,12 @@ TEST_P(ExtractRealFile, EveryObjectRoundTripsByteForByte) {
         }
     }
     EXPECT_EQ(textures, c.textures);
+    EXPECT_EQ(soundBanks, c.resourceFile.empty() ? 0u : 1u);
 }
 
-INSTANTIATE_TEST_SUITE_P(RealFiles, ExtractRealFile,
-                         ::testing::Values(RealFile{"v8_sharedassets0.assets", 7, 76},
-                                           RealFile{"v9_mainData", 0, 0},
-                                           RealFile{"v15_sharedassets4.assets", 1, 72}));
+INSTANTIATE_TEST_SUITE_P(
+    RealFiles, ExtractRealFile,
+    ::testing::Values(RealFile{"v8_sharedassets0.assets", 7, 76}, RealFile{"v9_mainData", 0, 0},
+                      RealFile{"v15_sharedassets4.assets", 1, 72, "sharedassets4.resource"}));
 
 } // namespace

@@ -2,10 +2,13 @@
 
 #include "assets/AssetsErrors.h"
 #include "assets/AssetsTable.h"
+#include "assets/Companions.h"
+#include "assets/ContainerListing.h"
 #include "assets/textures/TextureConverter.h"
 #include "export/Extraction.h"
 #include "export/FontConverter.h"
 #include "export/LegacyTextureConverter.h"
+#include "export/ListedExtraction.h"
 #include "fixtures/AssetsBuilder.h"
 
 #include <gtest/gtest.h>
@@ -353,6 +356,97 @@ TEST_F(ResSExtraction, FailuresWriteNothing) {
     EXPECT_THROW(extract(row_), FileIoError);
     EXPECT_TRUE(std::filesystem::is_empty(app_.path()));
     EXPECT_TRUE(said_.empty());
+}
+
+// A Unity 5.0 file read through its object table: its clip's sound bank lies in the .resource
+// beside it, at the range the clip stores; a Unity 4 reference into the .resS stays what it was.
+class Unity5ClipExtraction : public Extraction {
+  protected:
+    void SetUp() override {
+        resource_.resize(4000);
+        for (std::size_t i = 0; i < resource_.size(); ++i)
+            resource_[i] = static_cast<uint8_t>(i * 7);
+        resS_.assign(600, 0x5A);
+        built_ = AssetsBuilder(15, "5.0.2f1")
+                     .add(83, audioUnity5("Theme", "level0.resource", 100, 3000))
+                     .add(83, audioInResS("Old", 14, 500, 50))
+                     .add(49, textAsset("Lines", "text"))
+                     .build();
+        writeAll(assets_ / "level0.assets", built_.bytes);
+        writeAll(assets_ / "level0.resource", resource_);
+        writeAll(assets_ / "level0.assets.resS", resS_);
+        rows_ = rowsOf(built_.bytes, "level0");
+    }
+    ExtractionContext withCompanions() {
+        ExtractionContext extraction = context(built_.bytes);
+        extraction.companions = &companions_;
+        return extraction;
+    }
+    std::vector<uint8_t> resourceWindow() const {
+        return {resource_.begin() + 100, resource_.begin() + 3100};
+    }
+
+    TempFolder assets_;
+    std::vector<uint8_t> resource_;
+    std::vector<uint8_t> resS_;
+    BuiltAssets built_;
+    std::vector<RowTexts> rows_;
+    DiskCompanions companions_{disk_, assets_ / "level0.assets"};
+};
+
+TEST_F(Unity5ClipExtraction, RowNamesTheResourceRangeAndExtractAllWritesTheSoundBank) {
+    ASSERT_EQ(rows_.size(), 3u);
+    EXPECT_EQ(rows_[0].filename, "level0/Theme.fsb");
+    EXPECT_EQ(rows_[0].offset, "resource: 100");
+    EXPECT_EQ(rows_[0].size, "3000");
+    EXPECT_EQ(rows_[0].type, "83 (AudioClip - VORBIS)");
+    EXPECT_EQ(rows_[1].offset, "resS: 50");
+    EXPECT_EQ(rows_[1].type, "83 (AudioClip - OGGVORBIS)");
+
+    extractAll(withCompanions(), std::span(rows_).first(1));
+    EXPECT_EQ(file("level0/Theme.fsb"), resourceWindow());
+    EXPECT_EQ(said_, std::vector<std::string>{"Extract:   TYPE=83 (AudioClip - VORBIS) "
+                                              "OFFSET=00000064 SIZE=3000 ->level0/Theme.fsb"});
+}
+
+TEST_F(Unity5ClipExtraction, ExtractFromCompanionReadsTheFileEachRowNames) {
+    std::vector<uint8_t> image = built_.bytes;
+    const ListedImage listing = openListing(image);
+    EXPECT_EQ(extractCompanionRow(withCompanions(), listing, rows_[0], companions_,
+                                  assets_ / "level0.assets"),
+              "level0/Theme.fsb");
+    EXPECT_EQ(file("level0/Theme.fsb"), resourceWindow());
+    EXPECT_EQ(extractCompanionRow(withCompanions(), listing, rows_[1], companions_,
+                                  assets_ / "level0.assets"),
+              "level0/Old.ogg");
+    EXPECT_EQ(file("level0/Old.ogg"), std::vector<uint8_t>(500, 0x5A));
+}
+
+TEST_F(Unity5ClipExtraction, AMissingResourceIsNamedAndWritesNothing) {
+    std::filesystem::remove(assets_ / "level0.resource");
+    try {
+        extractAll(withCompanions(), std::span(rows_).first(1));
+        FAIL();
+    } catch (const FileIoError& error) {
+        EXPECT_NE(std::string(error.what()).find("level0.resource"), std::string::npos)
+            << error.what();
+    }
+    EXPECT_TRUE(std::filesystem::is_empty(app_.path()));
+}
+
+// The clip's layout follows the engine version: the same bytes in a Unity 4 file are no reference
+// into a companion, and a Unity 5 clip cut short is reported as damage.
+TEST(Unity5Clip, LayoutFollowsTheEngineVersionAndACutClipIsDamage) {
+    const std::vector<uint8_t> clip = audioUnity5("Theme", "level0.resource", 100, 3000);
+    const BuiltAssets unity4 = AssetsBuilder(15, "4.7.2f1").add(83, clip).build();
+    EXPECT_EQ(rowsOf(unity4.bytes, "level0").front().offset.find("resource"), std::string::npos);
+
+    const std::vector<uint8_t> cut(clip.begin(), clip.end() - 12);
+    const BuiltAssets damaged = AssetsBuilder(15, "5.0.2f1").add(83, cut).build();
+    const TableLocation table = locateTable(damaged.bytes);
+    const ObjectRow row = buildObjectRow(damaged.bytes, decodeEntry(damaged.bytes, table, 1), "l");
+    EXPECT_NE(row.problem.find("the AudioClip of Unity 5 cannot be read"), std::string::npos)
+        << row.problem;
 }
 
 } // namespace

@@ -51,8 +51,9 @@ class RebuiltObjectReadsBack : public ::testing::TestWithParam<UnreadableCase> {
 
 TEST_P(RebuiltObjectReadsBack, RefusesAFileThatWouldMakeAnUnreadableObject) {
     const UnreadableCase& c = GetParam();
+    // The objects are written in Unity 4 layouts (an inline sound is Unity 4's).
     const std::vector<uint8_t> original =
-        AssetsBuilder(c.version, "5.0.2f1").add(c.classId, c.object).build().bytes;
+        AssetsBuilder(c.version, "4.7.2f1").add(c.classId, c.object).build().bytes;
 
     std::vector<uint8_t> image = original;
     const RawImportOutcome refused = import(image, c.refused);

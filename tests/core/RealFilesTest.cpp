@@ -40,8 +40,9 @@ TEST_P(RealFileTest, ReadsTheWholeTableAndNamesObjects) {
         EXPECT_EQ(objectWindowProblem(entry, image.size()), "") << i;
         EXPECT_GE(entry.entryOffset, previousEnd) << "objects follow each other in these files";
         previousEnd = entry.entryOffset + entry.entrySize;
+        const ObjectRow row = buildObjectRow(image, entry, assetsBaseNameOf(path));
+        EXPECT_EQ(row.problem, "") << "these files are healthy";
         if (i == c.row) {
-            const ObjectRow row = buildObjectRow(image, entry, assetsBaseNameOf(path));
             EXPECT_EQ(row.cells.cell(colFilename), c.filename);
             EXPECT_EQ(row.cells.cell(colType), c.type);
         }
@@ -57,6 +58,9 @@ INSTANTIATE_TEST_SUITE_P(
                       RealFile{"v9_mainData", 9, TableLayout::Fixed, "3.5.0f5", 35, 1,
                                "v9_mainData/v9_mainData_1.129", "129 (PlayerSettings)"},
                       RealFile{"v15_sharedassets4.assets", 15, TableLayout::TypeList, "5.0.2f1", 4,
-                               2, "v15_sharedassets4/peak.tex", "28 (Texture2D - ARGB32)"}));
+                               2, "v15_sharedassets4/peak.tex", "28 (Texture2D - ARGB32)"},
+                      RealFile{"v15_sharedassets4.assets", 15, TableLayout::TypeList, "5.0.2f1", 4,
+                               3, "v15_sharedassets4/alexander-outro.fsb",
+                               "83 (AudioClip - VORBIS)"}));
 
 } // namespace

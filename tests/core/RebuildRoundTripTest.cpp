@@ -55,7 +55,8 @@ class RebuildRoundTrip : public ::testing::TestWithParam<int32_t> {};
 TEST_P(RebuildRoundTrip, ReopenedFileListsTheNewDataUnderTheOldNames) {
     const int32_t version = GetParam();
     const std::vector<EditedObject> objects = editedObjects();
-    AssetsBuilder builder(version, "5.0.2f1");
+    // The engine version of the layouts the objects are written in (an inline sound is Unity 4's).
+    AssetsBuilder builder(version, "4.7.2f1");
     for (const EditedObject& object : objects)
         builder.add(object.classId, object.data);
     std::vector<uint8_t> image = builder.build().bytes;
@@ -84,7 +85,7 @@ TEST_P(RebuildRoundTrip, ReopenedFileListsTheNewDataUnderTheOldNames) {
     MemoryFileSystem extracted;
     const ExtractionContext context{
         saved,
-        "Version: 5.0.2f1",
+        "Version: 4.7.2f1",
         {false, true, false},
         ExtractionTarget{
             folder, extracted, {[](const std::string&) {}, [](const std::string&) {}}}};
