@@ -6,6 +6,7 @@ namespace tarnwick {
 
 // The class ids of the objects the system reads past their name (classIdName gives every name).
 struct ClassId {
+    static constexpr int32_t gameObject = 1;
     static constexpr int32_t material = 21;
     static constexpr int32_t texture2D = 28;
     static constexpr int32_t mesh = 43;
@@ -14,6 +15,7 @@ struct ClassId {
     static constexpr int32_t animationClip = 74;
     static constexpr int32_t audioClip = 83;
     static constexpr int32_t cubemap = 89;
+    static constexpr int32_t monoBehaviour = 114;
     static constexpr int32_t monoScript = 115;
     static constexpr int32_t font = 128;
     static constexpr int32_t movieTexture = 152;

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <iterator>
+#include <limits>
+#include <utility>
 
 namespace tarnwick {
 
@@ -425,20 +427,14 @@ constexpr NameEntry textureFormatNames[] = {
     {59, "ASTC_RGBA_12x12"},
 };
 
-// Unity's TextureFormat enum from 5.5 on, which gave codes 9, 14 to 29 and 60 up new meanings.
-// Codes whose meaning did not change keep the names of the table above; codes the enum lacks
-// are not named.
+// Unity's TextureFormat enum from 5.5 on gave the codes of these ranges new meanings or dropped
+// them; every other code keeps its name from the table above.
+constexpr std::pair<int32_t, int32_t> renumberedFromUnity5_5[] = {
+    {6, 6}, {8, 9}, {11, 11}, {14, 29}, {37, 40}, {60, std::numeric_limits<int32_t>::max()}};
+
+// The names of the renumbered codes from 5.5 on; a code the enum lacks is not named.
 constexpr NameEntry unityTextureFormatNames[] = {
-    {1, "Alpha8"},
-    {2, "ARGB4444"},
-    {3, "RGB24"},
-    {4, "RGBA32"},
-    {5, "ARGB32"},
-    {7, "RGB565"},
     {9, "R16"},
-    {10, "DXT1"},
-    {12, "DXT5"},
-    {13, "RGBA4444"},
     {14, "BGRA32"},
     {15, "RHalf"},
     {16, "RGHalf"},
@@ -454,32 +450,6 @@ constexpr NameEntry unityTextureFormatNames[] = {
     {27, "BC5"},
     {28, "DXT1Crunched"},
     {29, "DXT5Crunched"},
-    {30, "PVRTC_RGB2"},
-    {31, "PVRTC_RGBA2"},
-    {32, "PVRTC_RGB4"},
-    {33, "PVRTC_RGBA4"},
-    {34, "ETC_RGB4"},
-    {35, "ATC_RGB4"},
-    {36, "ATC_RGBA8"},
-    {41, "EAC_R"},
-    {42, "EAC_R_SIGNED"},
-    {43, "EAC_RG"},
-    {44, "EAC_RG_SIGNED"},
-    {45, "ETC2_RGB4"},
-    {46, "ETC2_RGB4_PUNCHTHROUGH_ALPHA"},
-    {47, "ETC2_RGBA8"},
-    {48, "ASTC_RGB_4x4"},
-    {49, "ASTC_RGB_5x5"},
-    {50, "ASTC_RGB_6x6"},
-    {51, "ASTC_RGB_8x8"},
-    {52, "ASTC_RGB_10x10"},
-    {53, "ASTC_RGB_12x12"},
-    {54, "ASTC_RGBA_4x4"},
-    {55, "ASTC_RGBA_5x5"},
-    {56, "ASTC_RGBA_6x6"},
-    {57, "ASTC_RGBA_8x8"},
-    {58, "ASTC_RGBA_10x10"},
-    {59, "ASTC_RGBA_12x12"},
     {60, "ETC_RGB4_3DS"},
     {61, "ETC_RGBA8_3DS"},
     {62, "RG16"},
@@ -504,6 +474,12 @@ constexpr NameEntry unityTextureFormatNames[] = {
     {81, "RGB48_SIGNED"},
     {82, "RGBA64_SIGNED"},
 };
+
+bool renumberedFromUnity5_5Code(int32_t code) {
+    return std::any_of(
+        std::begin(renumberedFromUnity5_5), std::end(renumberedFromUnity5_5),
+        [code](const auto& range) { return code >= range.first && code <= range.second; });
+}
 
 constexpr NameEntry audioTypeNames[] = {
     {1, "UNKNOWN"},   {2, "ACC"},      {3, "AIFF"},      {4, "UNUSED04"},    {5, "UNUSED05"},
@@ -539,7 +515,7 @@ std::string textureFormatName(int32_t code) {
 }
 
 std::string textureFormatName(int32_t code, TextureFormatNumbering numbering) {
-    if (numbering == TextureFormatNumbering::upToUnity5_4)
+    if (numbering == TextureFormatNumbering::upToUnity5_4 || !renumberedFromUnity5_5Code(code))
         return textureFormatName(code);
     const std::string_view name = lookup(unityTextureFormatNames, code);
     return name.empty() ? std::to_string(code) : std::string(name);

@@ -2,6 +2,7 @@
 
 #include "assets/AssetsErrors.h"
 #include "assets/ByteReader.h"
+#include "assets/ClassIds.h"
 
 #include <algorithm>
 
@@ -291,9 +292,9 @@ std::optional<std::string> readObjectName(int32_t classId, std::span<const uint8
         return nameFromTree(object, context);
     if (startsWithName(classId))
         return withoutZeros(LayoutReader(object, context.bigEndian).text());
-    if (classId == 1)
+    if (classId == ClassId::gameObject)
         return gameObjectName(object, context);
-    if (classId == 114)
+    if (classId == ClassId::monoBehaviour)
         return monoBehaviourName(object, context);
     return std::nullopt;
 }

@@ -1,6 +1,7 @@
 #include "assets/SerializedFile.h"
 
 #include "assets/AssetsErrors.h"
+#include "assets/ClassIds.h"
 
 #include <algorithm>
 
@@ -49,7 +50,7 @@ SerializedType readType(ByteReader& reader, int32_t formatVersion, bool treeEnab
     if (formatVersion >= 13) {
         const bool hasScriptId = (isRef && type.scriptTypeIndex >= 0) ||
                                  (formatVersion < 16 && type.classId < 0) ||
-                                 (formatVersion >= 16 && type.classId == 114);
+                                 (formatVersion >= 16 && type.classId == ClassId::monoBehaviour);
         if (hasScriptId)
             type.scriptId = readHash(reader);
         type.typeHash = readHash(reader);

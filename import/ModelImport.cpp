@@ -1,6 +1,7 @@
 #include "import/ModelImport.h"
 
 #include "assets/AssetsErrors.h"
+#include "assets/ClassIds.h"
 #include "assets/FieldRewrite.h"
 #include "assets/ModelRows.h"
 #include "assets/ObjectInfo.h"
@@ -13,8 +14,6 @@ namespace tarnwick {
 
 namespace {
 
-constexpr int32_t textAsset = 49, audioClip = 83;
-
 // Where the file extraction writes for an object lies: in the object, or in a companion.
 struct DataPlace {
     ByteRange window;        // inside the object
@@ -23,20 +22,20 @@ struct DataPlace {
 };
 
 DataPlace dataPlaceOf(const EntryObject& entry) {
-    if (entry.entry.classId == audioClip) {
+    if (entry.entry.classId == ClassId::audioClip) {
         const AudioClipInfo clip = readAudioClip(entry.object, entry.context);
         if (clip.resource.inCompanion())
             return {{}, clip.resource, clip.resourceFields};
         return {{0, entry.object.size()}, {}, {}};
     }
-    if (entry.entry.classId == textAsset)
+    if (entry.entry.classId == ClassId::textAsset)
         return {readTextAsset(entry.object, entry.context).script, {}, {}};
     return {listedObjectWindow(entry.object, entry.entry.classId, entry.context), {}, {}};
 }
 
 std::vector<uint8_t> rebuiltWithData(const EntryObject& entry, ByteRange window,
                                      std::span<const uint8_t> replacement) {
-    if (entry.entry.classId == textAsset) {
+    if (entry.entry.classId == ClassId::textAsset) {
         if (entry.context.tree)
             return rewriteField(*entry.context.tree, entry.object, entry.context.bigEndian,
                                 "m_Script", replacement);

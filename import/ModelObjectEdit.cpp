@@ -2,6 +2,7 @@
 
 #include "assets/AssetsErrors.h"
 #include "assets/ByteWriter.h"
+#include "assets/ClassIds.h"
 #include "assets/SerializedFileWriter.h"
 
 #include <algorithm>
@@ -12,8 +13,6 @@ namespace tarnwick {
 
 namespace {
 
-constexpr int32_t texture2D = 28, textAsset = 49, audioClip = 83, font = 128;
-
 std::string entryLabel(int32_t number) {
     return "entry " + std::to_string(number);
 }
@@ -23,13 +22,13 @@ std::string entryLabel(int32_t number) {
 std::size_t classReaderEnd(int32_t classId, std::span<const uint8_t> object,
                            const ObjectContext& context) {
     switch (classId) {
-    case texture2D:
+    case ClassId::texture2D:
         return readTexture2D(object, context).end;
-    case textAsset:
+    case ClassId::textAsset:
         return readTextAsset(object, context).end;
-    case audioClip:
+    case ClassId::audioClip:
         return readAudioClip(object, context).end;
-    case font:
+    case ClassId::font:
         readFont(object, context);
         return object.size();
     default:

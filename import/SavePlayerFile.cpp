@@ -1,6 +1,7 @@
 #include "import/SavePlayerFile.h"
 
 #include "assets/AssetsErrors.h"
+#include "assets/ClassIds.h"
 #include "assets/ObjectInfo.h"
 #include "import/SaveTogether.h"
 
@@ -14,8 +15,9 @@ std::string streamedPathOf(std::span<const uint8_t> image, const SerializedFile&
                            const ObjectEntry& entry) {
     const std::span<const uint8_t> object = file.objectBytes(image, entry);
     const ObjectContext context = contextOf(file, entry);
-    const StreamedRange range = entry.classId == 28 ? readTexture2D(object, context).streamData
-                                                    : readAudioClip(object, context).resource;
+    const StreamedRange range = entry.classId == ClassId::texture2D
+                                    ? readTexture2D(object, context).streamData
+                                    : readAudioClip(object, context).resource;
     return range.inCompanion() ? std::string(lastPathComponent(range.path)) : std::string();
 }
 
