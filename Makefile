@@ -20,8 +20,8 @@ run: build
 cli: build
 
 # Every test: the format check, the suites in a build with AddressSanitizer and
-# UndefinedBehaviorSanitizer, the preview's worker thread under ThreadSanitizer, then a short run of
-# each fuzz target.
+# UndefinedBehaviorSanitizer (which also compiles the benchmarks, so they keep building), the
+# preview's worker thread under ThreadSanitizer, then a short run of each fuzz target.
 test: format-check unit-tests tsan-tests
 	bash tools/fuzz.sh $(FUZZ_SECONDS)
 
@@ -32,7 +32,7 @@ format: deps
 	git ls-files -z -- '*.cpp' '*.h' | xargs -0 clang-format -i
 
 unit-tests: deps
-	cmake -S . -B $(TEST_DIR) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DTARNWICK_SANITIZE=ON
+	cmake -S . -B $(TEST_DIR) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DTARNWICK_SANITIZE=ON -DTARNWICK_BUILD_BENCH=ON
 	cmake --build $(TEST_DIR) -j $(JOBS)
 	cd $(TEST_DIR) && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j $(JOBS)
 

@@ -251,11 +251,8 @@ class TForm1 : public QWidget {
     // --- Import and saving: helpers (Unit1Import.cpp).
     // The seven cells of a list row, as the core reads them.
     tarnwick::RowCells rowCells(int row) const;
-    void importIntoContainerRow(int row);
     // Shows the cells a container import moved in the rows that show those list rows.
     void showMovedRows(const std::vector<std::pair<int32_t, tarnwick::RowCells>>& moved);
-    // The opened container written back in its own kind, compressed as cbCompression says.
-    void saveContainerTo(const std::filesystem::path& target);
 
     bool commandRunning_ = false;
     bool closeRequested_ = false;

@@ -5,13 +5,9 @@
 
 #include "QtPaths.h"
 
-#include "import/ContainerImport.h"
 #include "import/ContainerParts.h"
-#include "import/DdsRows.h"
 #include "import/ImportFiles.h"
-#include "import/ListedContainerSave.h"
 #include "import/ListedImport.h"
-#include "import/RawImport.h"
 #include "import/Save.h"
 
 #include <QCheckBox>
@@ -75,16 +71,12 @@ void TForm1::ImportThisFile1Click() {
     for (const int32_t row : tarnwick::chosenRows(selected.top, selected.bottom, SG->row()))
         rows.push_back(rowCells(row));
     const GridFilenames listed(*SG);
-    const std::size_t sizeBefore = assetsStream.size();
     const tarnwick::DdsCommandReport report = tarnwick::importListedRowsFromDds(
         assetsStream, listing, *editedCompanions, rows, outputFolder(), versionCaption,
         {chk1->isChecked(), rb1->isChecked()}, disk, tarnwick::argb4444OrderFor(targetPlatform),
         {extractedFiles, listed, tarnwick::extractRowRemedy});
     showEditedModel();
-    // A rebuilt texture grew its inner file or node and moved what follows it.
-    if (listing.isContainer() && assetsStream.size() != sizeBefore)
-        showMovedRows(
-            tarnwick::movedRowsOf(assetsStream, listing, {{1, listing.rowCount}}, assetsBaseName));
+    showMovedRows(report.movedRows);
     if (!report.showDone()) {
         dialogs.error(this, textOf(report.cellError));
         return;
@@ -103,43 +95,23 @@ void TForm1::ImportThisFile1Click() {
 // The row reads the file extraction last wrote for it. A failure is one log line and changes
 // nothing. On success the row shows the object as the table now describes it (a rebuilt object
 // has a new offset and size), so that extracting or importing the row again reaches the new data;
-// its FILENAME stays.
+// its FILENAME stays. In a container the rows of the inner files the import moved show their new
+// places under their own № and FILENAME.
 void TForm1::ImportThisFilefromLANG1Click() {
     if (commandRunning_)
         return;
     const int row = SG->row();
-    if (listing.isContainer()) {
-        importIntoContainerRow(row);
-        return;
-    }
     const GridFilenames listed(*SG);
-    const tarnwick::RawImportOutcome outcome = tarnwick::importListedRowFromOriginalFormat(
+    const tarnwick::RowImportOutcome outcome = tarnwick::importListedRowFromOriginalFormat(
         assetsStream, listing, *editedCompanions, rowCells(row), outputFolder(),
         {chk2->isChecked()}, disk, {extractedFiles, listed, tarnwick::extractRowRemedy});
     showEditedModel();
-    if (!outcome.succeeded) {
-        addLogLine(outcome.logLine);
-        return;
-    }
-    if (!outcome.fileSizeText.empty())
-        setLabel(Label2, textOf(outcome.fileSizeText));
-    for (int column = tarnwick::colNumber; column <= tarnwick::colMagic; ++column)
-        SG->setCell(column, row, outcome.refreshedRow->cell(column));
-    Button3->setEnabled(true);
-    dialogs.message(this, textOf(outcome.message));
-}
-
-// The row of a container: as for a plain file, and the rows of the inner files the import moved
-// show their new places under their own № and FILENAME.
-void TForm1::importIntoContainerRow(int row) {
-    const GridFilenames listed(*SG);
-    const tarnwick::ContainerImportOutcome outcome = tarnwick::importIntoContainer(
-        assetsStream, listing, rowCells(row), outputFolder(), {chk2->isChecked()}, disk,
-        {extractedFiles, listed, tarnwick::extractRowRemedy});
     if (!outcome.import.succeeded) {
         addLogLine(outcome.import.logLine);
         return;
     }
+    if (!outcome.import.fileSizeText.empty())
+        setLabel(Label2, textOf(outcome.import.fileSizeText));
     for (int column = tarnwick::colNumber; column <= tarnwick::colMagic; ++column)
         SG->setCell(column, row, outcome.import.refreshedRow->cell(column));
     showMovedRows(outcome.movedRows);
@@ -163,12 +135,6 @@ void TForm1::showMovedRows(const std::vector<std::pair<int32_t, tarnwick::RowCel
     }
 }
 
-void TForm1::saveContainerTo(const std::filesystem::path& target) {
-    const auto choice = static_cast<std::size_t>(std::max(cbCompression->currentIndex(), 0));
-    tarnwick::saveListedContainer(disk, target, assetsStream, listing,
-                                  tarnwick::saveCompressionChoices[choice].compression);
-}
-
 // An existing file is replaced only after the question is answered Yes; a link is followed to the
 // file it points to. A failed or refused save leaves the file that was there and the image in
 // memory as they were, so the image can be saved elsewhere. A container is saved in its own kind,
@@ -189,11 +155,10 @@ void TForm1::Button3Click() {
         if (disk.exists(target) && !dialogs.askYesNo(this, textOf(tarnwick::saveQuestionCaption),
                                                      textOf(tarnwick::saveQuestionText), true))
             return;
-        if (container)
-            saveContainerTo(target);
-        else
-            tarnwick::saveListedFile(disk, target, assetsStream, listing, *editedCompanions,
-                                     assetsFileName);
+        const auto choice = static_cast<std::size_t>(std::max(cbCompression->currentIndex(), 0));
+        tarnwick::saveListedFile(disk, target, assetsStream, listing, *editedCompanions,
+                                 assetsFileName,
+                                 tarnwick::saveCompressionChoices[choice].compression);
     } catch (const std::exception& error) {
         showFailure(error);
         return;

@@ -55,10 +55,10 @@ void BM_ModelTextImport(benchmark::State& state) {
         ListedImage edited = listing;
         DiskEditableCompanions companions(disk, "/game/level0");
         state.ResumeTiming();
-        const RawImportOutcome outcome = importListedRowFromOriginalFormat(
+        const RowImportOutcome outcome = importListedRowFromOriginalFormat(
             image, edited, companions, row, {"/app", "level0"}, {}, disk);
-        if (!outcome.succeeded)
-            state.SkipWithError(outcome.logLine.c_str());
+        if (!outcome.import.succeeded)
+            state.SkipWithError(outcome.import.logLine.c_str());
         benchmark::DoNotOptimize(image.data());
     }
 }

@@ -26,10 +26,12 @@ inline QApplication& offscreenApplication() {
 class OpenAnswer : public Dialogs {
   public:
     explicit OpenAnswer(QString path) : path_(std::move(path)) {}
-    std::optional<QString> openFile(QWidget*, const QString&, const QStringList&) override {
+    std::optional<QString> openFile(QWidget*, const QString&, const QStringList&,
+                                    const QString&) override {
         return path_;
     }
-    std::optional<QString> saveFile(QWidget*, const QString&, const QStringList&) override {
+    std::optional<QString> saveFile(QWidget*, const QString&, const QStringList&,
+                                    const QString&) override {
         return {};
     }
     void message(QWidget*, const QString&) override {}

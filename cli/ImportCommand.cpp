@@ -10,13 +10,9 @@
 #include "cli/ImportManifest.h"
 #include "cli/OpenedAssets.h"
 #include "cli/PrintLine.h"
-#include "import/ContainerImport.h"
 #include "import/ContainerParts.h"
-#include "import/DdsRows.h"
 #include "import/ImportFiles.h"
-#include "import/ListedContainerSave.h"
 #include "import/ListedImport.h"
-#include "import/RawImport.h"
 #include "import/Save.h"
 
 #include <algorithm>
@@ -149,6 +145,15 @@ std::optional<ImportArguments> parseArguments(std::span<const std::string_view> 
     return parsed;
 }
 
+// The rows an import moved show their new position cells, keeping their № and FILENAME.
+void showMovedRows(ImportSession& session,
+                   const std::vector<std::pair<int32_t, RowCells>>& movedRows) {
+    for (const auto& [number, cells] : movedRows) {
+        RowCells& shown = session.rows[static_cast<std::size_t>(number) - 1];
+        shown = movedRow(shown, cells);
+    }
+}
+
 // Runs one DDS import and prints what the window shows; true when every row was imported.
 bool runDdsStep(ImportSession& session, const ImportStep& step, const ImportArguments& args,
                 CliStreams streams) {
@@ -156,19 +161,12 @@ bool runDdsStep(ImportSession& session, const ImportStep& step, const ImportArgu
     for (int32_t entry : entriesInList(step.entries, session.rows.size()))
         rows.push_back(rowOfEntry(session.rows, entry));
     const RowCellsList listed(session.rows);
-    const std::size_t sizeBefore = session.opened.image.size();
     const DdsCommandReport report = importListedRowsFromDds(
         session.opened.image, session.opened.listing, session.companions, rows, session.folder,
         session.opened.versionCaption, args.reverse, session.disk,
         argb4444OrderFor(session.opened.table.header.targetPlatform),
         {step.namedFiles, listed, nameFileRemedy});
-    if (session.opened.listing.isContainer() && session.opened.image.size() != sizeBefore)
-        for (const auto& [number, cells] :
-             movedRowsOf(session.opened.image, session.opened.listing,
-                         {{1, session.opened.listing.rowCount}}, session.folder.assetsBaseName)) {
-            RowCells& shown = session.rows[static_cast<std::size_t>(number) - 1];
-            shown = movedRow(shown, cells);
-        }
+    showMovedRows(session, report.movedRows);
     if (!report.showDone()) {
         printLine(streams.err, report.cellError);
         return false;
@@ -187,44 +185,23 @@ bool runDdsStep(ImportSession& session, const ImportStep& step, const ImportArgu
 }
 
 // A container's rows moved by the import show their new places, as the window's rows do.
-bool runContainerRawStep(ImportSession& session, const ImportStep& step,
-                         const ImportArguments& args, CliStreams streams) {
+bool runRawStep(ImportSession& session, const ImportStep& step, const ImportArguments& args,
+                CliStreams streams) {
     const int32_t entry = step.entries.front().first;
     const RowCellsList listed(session.rows);
-    const ContainerImportOutcome outcome = importIntoContainer(
-        session.opened.image, session.opened.listing, rowOfEntry(session.rows, entry),
-        session.folder, args.raw, session.disk, {step.namedFiles, listed, nameFileRemedy});
+    const RowImportOutcome outcome = importListedRowFromOriginalFormat(
+        session.opened.image, session.opened.listing, session.companions,
+        rowOfEntry(session.rows, entry), session.folder, args.raw, session.disk,
+        {step.namedFiles, listed, nameFileRemedy});
     if (!outcome.import.succeeded) {
         printLine(streams.err, outcome.import.logLine);
         return false;
     }
+    if (!outcome.import.fileSizeText.empty())
+        streams.out << outcome.import.fileSizeText << '\n';
     printLine(streams.out, outcome.import.message);
     session.rows[static_cast<std::size_t>(entry) - 1] = *outcome.import.refreshedRow;
-    for (const auto& [number, cells] : outcome.movedRows) {
-        RowCells& shown = session.rows[static_cast<std::size_t>(number) - 1];
-        shown = movedRow(shown, cells);
-    }
-    return true;
-}
-
-bool runRawStep(ImportSession& session, const ImportStep& step, const ImportArguments& args,
-                CliStreams streams) {
-    if (session.opened.listing.isContainer())
-        return runContainerRawStep(session, step, args, streams);
-    const int32_t entry = step.entries.front().first;
-    const RowCellsList listed(session.rows);
-    const RawImportOutcome outcome = importListedRowFromOriginalFormat(
-        session.opened.image, session.opened.listing, session.companions,
-        rowOfEntry(session.rows, entry), session.folder, args.raw, session.disk,
-        {step.namedFiles, listed, nameFileRemedy});
-    if (!outcome.succeeded) {
-        printLine(streams.err, outcome.logLine);
-        return false;
-    }
-    if (!outcome.fileSizeText.empty())
-        streams.out << outcome.fileSizeText << '\n';
-    printLine(streams.out, outcome.message);
-    session.rows[static_cast<std::size_t>(entry) - 1] = *outcome.refreshedRow;
+    showMovedRows(session, outcome.movedRows);
     return true;
 }
 
@@ -253,12 +230,9 @@ int importAndSave(const ImportArguments& args, CliStreams streams) {
         streams.err << "Not saved: an import failed, so " << args.save << " was not written\n";
         return exitFailed;
     }
-    if (session.opened.listing.isContainer())
-        saveListedContainer(disk, args.save, session.opened.image, session.opened.listing,
-                            args.compression.value_or(ownSaveCompression(session.opened.listing)));
-    else
-        saveListedFile(disk, args.save, session.opened.image, session.opened.listing,
-                       session.companions, args.file);
+    saveListedFile(disk, args.save, session.opened.image, session.opened.listing,
+                   session.companions, args.file,
+                   args.compression.value_or(ownSaveCompression(session.opened.listing)));
     streams.out << saveDoneMessage << '\n';
     return exitOk;
 }

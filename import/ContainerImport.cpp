@@ -34,10 +34,10 @@ RowCells partLocalRow(const RowCells& row, const ListedPart& part) {
 }
 
 // The plain-file import over the inner file's own bytes; the grown file is put back.
-ContainerImportOutcome importIntoFixedLayout(std::vector<uint8_t>& image, ListedImage& listing,
-                                             const ListedPart& part, const RowCells& row,
-                                             const OutputFolder& folder, RawImportOptions options,
-                                             FileSystem& disk, const ImportFiles& files) {
+RowImportOutcome importIntoFixedLayout(std::vector<uint8_t>& image, ListedImage& listing,
+                                       const ListedPart& part, const RowCells& row,
+                                       const OutputFolder& folder, RawImportOptions options,
+                                       FileSystem& disk, const ImportFiles& files) {
     std::vector<uint8_t> bytes(image.begin() + static_cast<std::ptrdiff_t>(part.offset),
                                image.begin() +
                                    static_cast<std::ptrdiff_t>(part.offset + part.size));
@@ -45,7 +45,7 @@ ContainerImportOutcome importIntoFixedLayout(std::vector<uint8_t>& image, Listed
         importFromOriginalFormat(bytes, partLocalRow(row, part), folder, options, disk, files);
     if (!local.succeeded)
         return {local, {}};
-    ContainerImportOutcome outcome;
+    RowImportOutcome outcome;
     outcome.import = local;
     if (bytes.size() == part.size) {
         std::copy(bytes.begin(), bytes.end(),
@@ -59,13 +59,12 @@ ContainerImportOutcome importIntoFixedLayout(std::vector<uint8_t>& image, Listed
     return outcome;
 }
 
-ContainerImportOutcome importRow(std::vector<uint8_t>& image, ListedImage& listing,
-                                 const RowCells& row, const OutputFolder& folder,
-                                 RawImportOptions options, FileSystem& disk,
-                                 const ImportFiles& files) {
+RowImportOutcome importRow(std::vector<uint8_t>& image, ListedImage& listing, const RowCells& row,
+                           const OutputFolder& folder, RawImportOptions options, FileSystem& disk,
+                           const ImportFiles& files) {
     const int32_t number = checkedListRow(image, listing, row, folder.assetsBaseName);
     const ListedPart& part = partOfRow(listing, number);
-    ContainerImportOutcome outcome;
+    RowImportOutcome outcome;
     if (part.table.model) {
         const int32_t entry = number - part.firstRow + 1;
         const std::vector<uint8_t> replacement = readReplacement(row, folder, disk, files);
@@ -95,14 +94,14 @@ ContainerImportOutcome importRow(std::vector<uint8_t>& image, ListedImage& listi
 
 } // namespace
 
-ContainerImportOutcome importIntoContainer(std::vector<uint8_t>& image, ListedImage& listing,
-                                           const RowCells& row, const OutputFolder& folder,
-                                           RawImportOptions options, FileSystem& disk,
-                                           const ImportFiles& files) {
+RowImportOutcome importIntoContainer(std::vector<uint8_t>& image, ListedImage& listing,
+                                     const RowCells& row, const OutputFolder& folder,
+                                     RawImportOptions options, FileSystem& disk,
+                                     const ImportFiles& files) {
     try {
         return importRow(image, listing, row, folder, options, disk, files);
     } catch (const std::exception& failure) {
-        ContainerImportOutcome outcome;
+        RowImportOutcome outcome;
         outcome.import.logLine = failureLogLine(failure);
         return outcome;
     }

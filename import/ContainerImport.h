@@ -16,10 +16,10 @@
 
 namespace tarnwick {
 
-// The outcome of an original-format import into a container row, with the other rows the import
-// moved.
-struct ContainerImportOutcome {
-    RawImportOutcome import; // as for a plain file; no "File Size" text
+// The outcome of an original-format import into a list row, with the other rows the import moved
+// (in a container, the rows of the inner files after a file that changed size).
+struct RowImportOutcome {
+    RawImportOutcome import; // in a container without a "File Size" text
     // List row number and cells, for each row besides the imported one whose position cells the
     // import changed; the list shows them through movedRow, keeping its № and FILENAME.
     std::vector<std::pair<int32_t, RowCells>> movedRows;
@@ -34,9 +34,9 @@ struct ContainerImportOutcome {
 // and the container's data nodes as its companions; the inner file and the nodes it changed are
 // put back, and a change of size moves the files after them. All or nothing: a failure is the
 // outcome's log line and leaves the image and the listing as they were.
-ContainerImportOutcome importIntoContainer(std::vector<uint8_t>& image, ListedImage& listing,
-                                           const RowCells& row, const OutputFolder& folder,
-                                           RawImportOptions options, FileSystem& disk,
-                                           const ImportFiles& files = {});
+RowImportOutcome importIntoContainer(std::vector<uint8_t>& image, ListedImage& listing,
+                                     const RowCells& row, const OutputFolder& folder,
+                                     RawImportOptions options, FileSystem& disk,
+                                     const ImportFiles& files = {});
 
 } // namespace tarnwick

@@ -35,6 +35,9 @@ struct DdsCommandReport {
     std::string cellError;
     std::vector<DdsRowReport> rows;
     bool enableSave = false; // some row ended without an error ("Wrong size dds!" included)
+    // In a container whose data the imports resized, every list row with the position cells it
+    // has now; the list shows them through movedRow.
+    std::vector<std::pair<int32_t, RowCells>> movedRows;
     bool showDone() const { return cellError.empty(); }
 };
 

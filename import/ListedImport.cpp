@@ -1,6 +1,7 @@
 #include "import/ListedImport.h"
 
 #include "import/ContainerDdsImport.h"
+#include "import/ContainerParts.h"
 #include "import/ModelRowImport.h"
 #include "import/Save.h"
 #include "import/SavePlayerFile.h"
@@ -35,18 +36,20 @@ bool isModelFile(const ListedImage& listing) {
     return !listing.isContainer() && listing.parts.size() == 1 && listing.parts.front().table.model;
 }
 
-RawImportOutcome importListedRowFromOriginalFormat(std::vector<uint8_t>& image,
+RowImportOutcome importListedRowFromOriginalFormat(std::vector<uint8_t>& image,
                                                    ListedImage& listing,
                                                    EditableCompanions& companions,
                                                    const RowCells& row, const OutputFolder& folder,
                                                    RawImportOptions options, FileSystem& disk,
                                                    const ImportFiles& files) {
+    if (listing.isContainer())
+        return importIntoContainer(image, listing, row, folder, options, disk, files);
     if (!isModelFile(listing))
-        return importFromOriginalFormat(image, row, folder, options, disk, files);
+        return {importFromOriginalFormat(image, row, folder, options, disk, files), {}};
     RawImportOutcome outcome = importModelRowFromOriginalFormat(
         {image, editableModel(listing), companions}, row, folder, disk, files);
     refreshTable(listing, image.size());
-    return outcome;
+    return {std::move(outcome), {}};
 }
 
 DdsCommandReport importListedRowsFromDds(std::vector<uint8_t>& image, ListedImage& listing,
@@ -55,9 +58,16 @@ DdsCommandReport importListedRowsFromDds(std::vector<uint8_t>& image, ListedImag
                                          std::string_view versionCaption, DdsReverseOptions options,
                                          FileSystem& disk, Argb4444Order argb4444,
                                          const ImportFiles& files) {
-    if (listing.isContainer())
-        return importContainerRowsFromDds(image, listing, rows, folder, versionCaption, options,
-                                          disk, argb4444, files);
+    if (listing.isContainer()) {
+        const std::size_t sizeBefore = image.size();
+        DdsCommandReport report = importContainerRowsFromDds(
+            image, listing, rows, folder, versionCaption, options, disk, argb4444, files);
+        // A rebuilt texture grew its inner file or node and moved what follows it.
+        if (image.size() != sizeBefore)
+            report.movedRows =
+                movedRowsOf(image, listing, {{1, listing.rowCount}}, folder.assetsBaseName);
+        return report;
+    }
     if (!isModelFile(listing))
         return importFromDdsRows(image, rows, folder, versionCaption, options, disk, argb4444,
                                  files);
@@ -69,7 +79,12 @@ DdsCommandReport importListedRowsFromDds(std::vector<uint8_t>& image, ListedImag
 
 void saveListedFile(FileSystem& disk, const std::filesystem::path& target,
                     std::span<const uint8_t> image, const ListedImage& listing,
-                    EditableCompanions& companions, const std::filesystem::path& openedFile) {
+                    EditableCompanions& companions, const std::filesystem::path& openedFile,
+                    SaveCompression compression) {
+    if (listing.isContainer()) {
+        saveListedContainer(disk, target, image, listing, compression);
+        return;
+    }
     if (!isModelFile(listing)) {
         saveAssetsImage(disk, target, image);
         return;

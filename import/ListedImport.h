@@ -3,7 +3,9 @@
 #include "assets/ContainerListing.h"
 #include "assets/EditableCompanions.h"
 #include "assets/FileSystem.h"
+#include "import/ContainerImport.h"
 #include "import/DdsRows.h"
+#include "import/ListedContainerSave.h"
 #include "import/RawImport.h"
 
 #include <filesystem>
@@ -17,14 +19,13 @@ namespace tarnwick {
 // plain file read through its model (a player file of Unity 5.5 and later, or a file with type
 // trees) goes through the model imports (ModelRowImport.h) and is saved with its companions
 // (SavePlayerFile.h); every other plain file through the table reader's imports and the plain
-// save. A container's rows take the DDS import of import/ContainerDdsImport.h here; its
-// original-format import (import/ContainerImport.h, which also reports the rows it moved) and its
-// save (import/ListedContainerSave.h) are called by the front ends themselves.
+// save; a container through the container imports (ContainerImport.h, ContainerDdsImport.h),
+// which report the rows they moved, and is saved in its own kind (ListedContainerSave.h).
 
 // Whether the opened file is read through its model.
 bool isModelFile(const ListedImage& listing);
 
-RawImportOutcome importListedRowFromOriginalFormat(std::vector<uint8_t>& image,
+RowImportOutcome importListedRowFromOriginalFormat(std::vector<uint8_t>& image,
                                                    ListedImage& listing,
                                                    EditableCompanions& companions,
                                                    const RowCells& row, const OutputFolder& folder,
@@ -39,9 +40,11 @@ DdsCommandReport importListedRowsFromDds(std::vector<uint8_t>& image, ListedImag
                                          FileSystem& disk, Argb4444Order argb4444,
                                          const ImportFiles& files = {});
 
-// Saves the opened file to `target` (see saveAssetsImage and savePlayerFile).
+// Saves the opened file to `target` (see saveAssetsImage, savePlayerFile and
+// saveListedContainer); a bundle's blocks take `compression`, every other file keeps its own.
 void saveListedFile(FileSystem& disk, const std::filesystem::path& target,
                     std::span<const uint8_t> image, const ListedImage& listing,
-                    EditableCompanions& companions, const std::filesystem::path& openedFile);
+                    EditableCompanions& companions, const std::filesystem::path& openedFile,
+                    SaveCompression compression);
 
 } // namespace tarnwick

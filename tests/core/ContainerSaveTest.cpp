@@ -164,7 +164,7 @@ TEST_P(ContainerSaveTest, EditedTextsAndTextureComeBackAfterSave) {
         const std::string path =
             std::string(rows[static_cast<std::size_t>(row) - 1].cell(colFilename));
         disk.put(outputPath(folder, path), std::move(bytes));
-        const ContainerImportOutcome outcome =
+        const RowImportOutcome outcome =
             importIntoContainer(opened.image, opened.listing,
                                 rows[static_cast<std::size_t>(row) - 1], folder, {}, disk);
         EXPECT_TRUE(outcome.import.succeeded) << outcome.import.logLine;
@@ -177,14 +177,14 @@ TEST_P(ContainerSaveTest, EditedTextsAndTextureComeBackAfterSave) {
         return outcome;
     };
     const std::vector<uint8_t> longer = bytesOf("a much longer translated text than before");
-    const ContainerImportOutcome grown = edit(oldTextRow, longer);
+    const RowImportOutcome grown = edit(oldTextRow, longer);
     std::vector<int32_t> moved;
     for (const auto& entry : grown.movedRows)
         moved.push_back(entry.first);
     EXPECT_EQ(moved, (std::vector<int32_t>{2, modelTextRow, textureRow}))
         << "the other row of the grown file and both rows of the file after it";
     const std::vector<uint8_t> translated = bytesOf("Hallo, and a longer welcome than before");
-    const ContainerImportOutcome rebuilt = edit(modelTextRow, translated);
+    const RowImportOutcome rebuilt = edit(modelTextRow, translated);
     EXPECT_EQ(rebuilt.movedRows.size(), 1u) << "the other row of the rebuilt file";
 
     const Opened saved = openBytes(rebuildListedContainer(opened.image, opened.listing));
@@ -364,7 +364,7 @@ TEST(ContainerImport, RefusedImportsChangeNothing) {
     MemoryFileSystem disk;
     const OutputFolder folder{"/app", "game"};
     const RowCells& text = rows[modelTextRow - 1];
-    ContainerImportOutcome outcome =
+    RowImportOutcome outcome =
         importIntoContainer(opened.image, opened.listing, text, folder, {}, disk);
     EXPECT_FALSE(outcome.import.succeeded);
     EXPECT_THAT(outcome.import.logLine, HasSubstr("FileIoError"));

@@ -99,7 +99,7 @@ TEST(RealBundleSave, EditedTextureAndObjectComeBack) {
     std::vector<uint8_t> object = slice(opened.image, spriteStart, spriteSize);
     object[spriteSize / 2] ^= 0x5A;
     disk.put(outputPath(folder, std::string(sprite.cell(colFilename))), object);
-    const ContainerImportOutcome spriteIn =
+    const RowImportOutcome spriteIn =
         importIntoContainer(opened.image, opened.listing, sprite, folder, {}, disk);
     ASSERT_TRUE(spriteIn.import.succeeded) << spriteIn.import.logLine;
 
