@@ -71,8 +71,9 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(AssetsTable, FixedLayoutReadsCountAt40WhateverTheVersionString) {
-    BuiltAssets built = AssetsBuilder(9, "").add(1, {1, 2, 3, 4}).build();
-    EXPECT_EQ(built.bytes[20], 0);
+    // An empty version string, the fields after it where a seven-character one puts them.
+    BuiltAssets built = AssetsBuilder(9, "3.5.0f5").add(1, {1, 2, 3, 4}).build();
+    built.bytes[20] = 0;
     const TableLocation table = locateTable(built.bytes);
     EXPECT_EQ(table.header.versionString, "");
     EXPECT_EQ(table.firstEntry, 44u);
