@@ -145,9 +145,4 @@ class ByteReader {
     bool bigEndian_ = false;
 };
 
-// Reverses the byte order of a 32-bit value.
-constexpr uint32_t swap32(uint32_t v) {
-    return (v >> 24) | ((v >> 8) & 0xFF00u) | ((v << 8) & 0xFF0000u) | (v << 24);
-}
-
 } // namespace tarnwick

@@ -152,10 +152,7 @@ void writeIntegerField(const TypeTree& givenTree, std::span<uint8_t> object, boo
     const std::size_t width = place->end - place->start;
     if (width < 8 && (value >> (8 * width)) != 0 && (value >> (8 * width - 1)) != -1)
         notBytes(path, "cannot hold " + std::to_string(value));
-    for (std::size_t i = 0; i < width; ++i) {
-        const std::size_t shift = 8 * (bigEndian ? width - 1 - i : i);
-        object[place->start + i] = static_cast<uint8_t>(static_cast<uint64_t>(value) >> shift);
-    }
+    putValue(object, place->start, static_cast<uint64_t>(value), width, bigEndian);
 }
 
 } // namespace tarnwick

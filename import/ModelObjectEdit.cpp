@@ -36,13 +36,6 @@ std::size_t classReaderEnd(int32_t classId, std::span<const uint8_t> object,
     }
 }
 
-void putNumber(std::span<uint8_t> object, ByteRange field, uint64_t value, bool bigEndian) {
-    for (std::size_t i = 0; i < field.size; ++i) {
-        const std::size_t shift = 8 * (bigEndian ? field.size - 1 - i : i);
-        object[field.offset + i] = static_cast<uint8_t>(value >> shift);
-    }
-}
-
 bool fits(ByteRange field, uint64_t value) {
     return field.size >= 8 || value >> (8 * field.size) == 0;
 }
@@ -143,7 +136,7 @@ void writeNumberField(std::span<uint8_t> object, ByteRange field, uint64_t value
     if (!fits(field, value) || field.offset + field.size > object.size())
         throw UnsupportedFormatError("the value " + std::to_string(value) +
                                      " does not fit the field at +" + std::to_string(field.offset));
-    putNumber(object, field, value, bigEndian);
+    putValue(object, field.offset, value, field.size, bigEndian);
 }
 
 void writeStreamedRange(std::span<uint8_t> object, const StreamedFields& fields, uint64_t offset,
@@ -157,8 +150,8 @@ void writeStreamedRange(std::span<uint8_t> object, const StreamedFields& fields,
         throw UnsupportedFormatError("the streamed data would lie at " + std::to_string(offset) +
                                      " with " + std::to_string(size) +
                                      " bytes, beyond the object's offset and size fields");
-    putNumber(object, fields.offset, offset, bigEndian);
-    putNumber(object, fields.size, size, bigEndian);
+    putValue(object, fields.offset.offset, offset, fields.offset.size, bigEndian);
+    putValue(object, fields.size.offset, size, fields.size.size, bigEndian);
 }
 
 } // namespace tarnwick

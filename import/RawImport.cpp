@@ -2,6 +2,7 @@
 
 #include "assets/AssetsErrors.h"
 #include "assets/ByteReader.h"
+#include "assets/ByteWriter.h"
 #include "assets/CellParsers.h"
 #include "assets/ClassIds.h"
 #include "assets/Classifier.h"
@@ -149,16 +150,6 @@ void checkReadsBack(const RowObject& object, const RebuiltObject& rebuilt, std::
             "\"Fix Import (test)\" writes; nothing was changed");
 }
 
-void putLE(std::vector<uint8_t>& image, std::size_t position, uint32_t value) {
-    for (int i = 0; i < 4; ++i)
-        image[position + i] = static_cast<uint8_t>(value >> (8 * i));
-}
-
-void putBE(std::vector<uint8_t>& image, std::size_t position, uint32_t value) {
-    for (int i = 0; i < 4; ++i)
-        image[position + i] = static_cast<uint8_t>(value >> (24 - 8 * i));
-}
-
 // Appends the object and redirects the entry. Only the reservation can fail, before any change.
 void applyRebuild(std::vector<uint8_t>& image, const RowObject& object,
                   const RebuiltObject& rebuilt) {
@@ -166,11 +157,12 @@ void applyRebuild(std::vector<uint8_t>& image, const RowObject& object,
     image.insert(image.end(), rebuilt.bytes.begin(), rebuilt.bytes.end());
     const std::size_t field =
         entryOffsetFieldPosition(object.table.header.formatVersion, object.entry.tablePosition);
-    putLE(image, field,
-          static_cast<uint32_t>(rebuilt.objectStart) -
-              static_cast<uint32_t>(object.table.header.dataOffset));
-    putLE(image, field + 4, static_cast<uint32_t>(rebuilt.objectSize));
-    putBE(image, 4, static_cast<uint32_t>(rebuilt.newImageSize));
+    putValue(image, field,
+             static_cast<uint32_t>(rebuilt.objectStart) -
+                 static_cast<uint32_t>(object.table.header.dataOffset),
+             4, false);
+    putValue(image, field + 4, static_cast<uint32_t>(rebuilt.objectSize), 4, false);
+    putValue(image, 4, static_cast<uint32_t>(rebuilt.newImageSize), 4, true);
 }
 
 RawImportOutcome doneOutcome(std::string_view message) {

@@ -1,5 +1,7 @@
 #include "import/Rebuild.h"
 
+#include "assets/ByteWriter.h"
+
 #include <algorithm>
 #include <array>
 
@@ -14,75 +16,61 @@ std::size_t paddingTo(std::size_t length, std::size_t multiple) {
     return (multiple - length % multiple) % multiple;
 }
 
-void appendI32LE(std::vector<uint8_t>& out, uint32_t value) {
-    for (int shift = 0; shift < 32; shift += 8)
-        out.push_back(static_cast<uint8_t>(value >> shift));
-}
-
-void appendZeros(std::vector<uint8_t>& out, std::size_t count) {
-    out.insert(out.end(), count, 0);
-}
-
-void append(std::vector<uint8_t>& out, std::span<const uint8_t> bytes) {
-    out.insert(out.end(), bytes.begin(), bytes.end());
-}
-
 // Appends the middle bytes; the length field at their end gets the new data length.
-void appendMiddle(std::vector<uint8_t>& out, const RebuildParts& parts, uint32_t dataLength) {
+void appendMiddle(ByteWriter& out, const RebuildParts& parts, uint32_t dataLength) {
     if (!parts.lengthPrefixed || parts.middle.size() < 4) {
-        append(out, parts.middle);
+        out.bytes(parts.middle);
         return;
     }
-    append(out, parts.middle.first(parts.middle.size() - 4));
-    appendI32LE(out, dataLength);
+    out.bytes(parts.middle.first(parts.middle.size() - 4)).u32LE(dataLength);
 }
 
 // Everything appended is built in `out`, which starts `imageSize` bytes into the file.
 struct Appender {
     std::size_t imageSize;
-    std::vector<uint8_t> out;
+    ByteWriter out;
     std::size_t fileLength() const { return imageSize + out.size(); }
+    void padTo(std::size_t multiple) { out.zeros(paddingTo(fileLength(), multiple)); }
 };
 
 RebuiltObject layoutA(std::size_t imageSize, const RebuildParts& parts) {
     Appender a{imageSize, {}};
-    appendZeros(a.out, paddingTo(a.fileLength(), 16));
+    a.padTo(16);
     const std::size_t start = a.fileLength();
-    if (parts.named) {
-        appendI32LE(a.out, static_cast<uint32_t>(parts.name.size()));
-        append(a.out, parts.name);
-        appendZeros(a.out, paddingTo(parts.name.size(), 4));
-    }
+    if (parts.named)
+        a.out.u32LE(static_cast<uint32_t>(parts.name.size()))
+            .bytes(parts.name)
+            .zeros(paddingTo(parts.name.size(), 4));
     appendMiddle(a.out, parts, static_cast<uint32_t>(parts.data.size()));
-    append(a.out, parts.data);
+    a.out.bytes(parts.data);
     const std::size_t size = a.fileLength() - start;
-    appendZeros(a.out, paddingTo(a.fileLength(), 16));
+    a.padTo(16);
     const std::size_t length = a.fileLength();
-    return {RebuildLayout::A, std::move(a.out), start, size, length, parts.data.size()};
+    return {RebuildLayout::A, a.out.take(), start, size, length, parts.data.size()};
 }
 
 RebuiltObject layoutB(std::size_t imageSize, const RebuildParts& parts,
                       const RebuildOptions& options) {
     Appender b{imageSize, {}};
-    appendZeros(b.out, paddingTo(b.fileLength(), 4));
+    b.padTo(4);
     const std::size_t start = b.fileLength();
     if (parts.named) {
-        appendI32LE(b.out, static_cast<uint32_t>(parts.name.size()));
-        append(b.out, parts.name);
-        appendZeros(b.out, options.fixImport
-                               ? paddingTo(b.fileLength(), 4)
-                               : static_cast<std::size_t>(nameAlignmentForMagic(options.magic)));
+        b.out.u32LE(static_cast<uint32_t>(parts.name.size())).bytes(parts.name);
+        if (options.fixImport)
+            b.padTo(4);
+        else
+            b.out.zeros(static_cast<std::size_t>(nameAlignmentForMagic(options.magic)));
     }
     const bool shortLength = options.magic == shortLengthMagic;
     const std::size_t declared = parts.data.size() - (shortLength ? 4 : 0);
     appendMiddle(b.out, parts, static_cast<uint32_t>(declared));
-    append(b.out, parts.data);
+    b.out.bytes(parts.data);
     const std::size_t dataEnd = b.fileLength();
-    appendZeros(b.out, 16 - b.fileLength() % 16);
+    b.out.zeros(16 - b.fileLength() % 16);
     const std::size_t length = b.fileLength();
     const std::size_t end = parts.lengthPrefixed ? length : dataEnd;
     const std::size_t window = parts.lengthPrefixed ? declared : parts.data.size();
-    return {RebuildLayout::B, std::move(b.out), start, end - start, length, window};
+    return {RebuildLayout::B, b.out.take(), start, end - start, length, window};
 }
 
 } // namespace

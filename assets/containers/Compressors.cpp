@@ -1,6 +1,7 @@
 #include "assets/containers/Compressors.h"
 
 #include "assets/AssetsErrors.h"
+#include "assets/ByteWriter.h"
 
 #include <brotli/encode.h>
 #include <lz4.h>
@@ -22,11 +23,6 @@ constexpr uint32_t lzmaPreset = 6;
 // Brotli's highest qualities cost minutes on a large WebGL build for a few per cent.
 constexpr int brotliQuality = 9;
 constexpr int gzipLevel = 6;
-
-void putLE(std::vector<uint8_t>& out, uint64_t value, int width) {
-    for (int i = 0; i < width; ++i)
-        out.push_back(static_cast<uint8_t>(value >> (8 * i)));
-}
 
 std::vector<uint8_t> lz4Block(std::span<const uint8_t> bytes, bool high) {
     if (bytes.size() > LZ4_MAX_INPUT_SIZE)
@@ -83,15 +79,17 @@ lzma_options_lzma lzmaOptions(std::size_t dataSize) {
     return options;
 }
 
-void putLzmaProperties(const lzma_options_lzma& options, std::vector<uint8_t>& out) {
-    out.push_back(static_cast<uint8_t>((options.pb * 5 + options.lp) * 9 + options.lc));
-    putLE(out, options.dict_size, 4);
+// The five property bytes that open an LZMA block: lc/lp/pb in one byte, the dictionary size.
+ByteWriter lzmaProperties(const lzma_options_lzma& options) {
+    ByteWriter out;
+    out.u8(static_cast<uint8_t>((options.pb * 5 + options.lp) * 9 + options.lc))
+        .u32LE(options.dict_size);
+    return out;
 }
 
 std::vector<uint8_t> lzmaBlock(std::span<const uint8_t> bytes) {
     lzma_options_lzma options = lzmaOptions(bytes.size());
-    std::vector<uint8_t> out;
-    putLzmaProperties(options, out);
+    std::vector<uint8_t> out = lzmaProperties(options).take();
     appendLzmaRaw(bytes, options, out);
     return out;
 }
@@ -157,9 +155,7 @@ std::vector<uint8_t> brotliCompressedStream(std::span<const uint8_t> bytes) {
 
 std::vector<uint8_t> lzmaAloneCompressedStream(std::span<const uint8_t> bytes) {
     lzma_options_lzma options = lzmaOptions(bytes.size());
-    std::vector<uint8_t> out;
-    putLzmaProperties(options, out);
-    putLE(out, bytes.size(), 8);
+    std::vector<uint8_t> out = lzmaProperties(options).u64LE(bytes.size()).take();
     appendLzmaRaw(bytes, options, out);
     return out;
 }

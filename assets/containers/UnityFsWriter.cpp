@@ -1,7 +1,7 @@
 #include "assets/containers/UnityFsWriter.h"
 
 #include "assets/AssetsErrors.h"
-#include "assets/containers/BigEndianWrites.h"
+#include "assets/ByteWriter.h"
 #include "assets/containers/BlockPacker.h"
 #include "assets/containers/Compressors.h"
 #include "assets/containers/UnityFsReader.h"
@@ -46,7 +46,8 @@ Compression blocksInfoCompression(Compression original, Compression blocks) {
 
 std::vector<uint8_t> blocksInfo(const std::vector<PackedBlock>& blocks,
                                 std::span<const ContainerEntry> entries) {
-    BigEndianWriter info;
+    ByteWriter info;
+    info.setBigEndian(true);
     // The hash of the unpacked data: zeros, as in every bundle Unity wrote that was seen here.
     info.zeros(blocksInfoHashSize);
     info.u32(static_cast<uint32_t>(blocks.size()));
@@ -57,10 +58,10 @@ std::vector<uint8_t> blocksInfo(const std::vector<PackedBlock>& blocks,
     info.u32(static_cast<uint32_t>(entries.size()));
     uint64_t offset = 0;
     for (const ContainerEntry& entry : entries) {
-        info.u64(offset).u64(entry.bytes.size()).u32(entry.flags).cString(entry.name);
+        info.u64(offset).u64(entry.bytes.size()).u32(entry.flags).zeroTerminated(entry.name);
         offset += entry.bytes.size();
     }
-    return std::move(info.bytes());
+    return info.take();
 }
 
 // The inner files end to end, as the nodes address them.
@@ -76,9 +77,11 @@ JoinedBytes joinedEntries(std::span<const ContainerEntry> entries) {
 // `flags` give.
 void writeArchive(const UnityFsDirectory& directory, uint32_t flags,
                   const std::vector<uint8_t>& info, const std::vector<uint8_t>& packedInfo,
-                  const std::vector<PackedBlock>& blocks, BigEndianWriter& out) {
+                  const std::vector<PackedBlock>& blocks, ByteWriter& out) {
     const bool infoAtEnd = flags & blocksInfoAtEndFlag;
-    out.u32(directory.version).cString(directory.playerVersion).cString(directory.engineVersion);
+    out.u32(directory.version)
+        .zeroTerminated(directory.playerVersion)
+        .zeroTerminated(directory.engineVersion);
     const std::size_t sizePosition = out.size();
     out.u64(0)
         .u32(static_cast<uint32_t>(packedInfo.size()))
@@ -87,14 +90,14 @@ void writeArchive(const UnityFsDirectory& directory, uint32_t flags,
     if (directory.version >= 7)
         out.alignTo16();
     if (!infoAtEnd)
-        out.raw(packedInfo);
+        out.bytes(packedInfo);
     if (flags & blockDataAlignedFlag)
         out.alignTo16();
     for (const PackedBlock& block : blocks)
-        out.raw(block.bytes);
+        out.bytes(block.bytes);
     if (infoAtEnd)
-        out.raw(packedInfo);
-    out.patchU64(sizePosition, out.size());
+        out.bytes(packedInfo);
+    out.putU64(sizePosition, out.size());
 }
 
 } // namespace
@@ -131,14 +134,15 @@ std::vector<uint8_t> writeUnityFs(std::span<const uint8_t> original, std::size_t
     const std::vector<uint8_t> packedInfo = compressBlock(infoKind, info);
     const uint32_t flags = (directory.flags & keptArchiveFlags) | combinedDirectoryFlag |
                            static_cast<uint32_t>(infoKind);
-    BigEndianWriter out;
+    ByteWriter out;
+    out.setBigEndian(true);
     std::size_t packedTotal = packedInfo.size() + 256;
     for (const PackedBlock& block : blocks)
         packedTotal += block.bytes.size();
     out.reserve(packedTotal);
-    out.raw(original.first(afterSignature));
+    out.bytes(original.first(afterSignature));
     writeArchive(directory, flags, info, packedInfo, blocks, out);
-    return std::move(out.bytes());
+    return out.take();
 }
 
 } // namespace tarnwick::containers

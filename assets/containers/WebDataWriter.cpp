@@ -1,6 +1,7 @@
 #include "assets/containers/WebDataWriter.h"
 
 #include "assets/AssetsErrors.h"
+#include "assets/ByteWriter.h"
 #include "assets/containers/Compressors.h"
 #include "assets/containers/Signatures.h"
 
@@ -13,12 +14,11 @@ namespace {
 constexpr std::size_t headerSizeField = 4;
 constexpr std::size_t entryFixedSize = 12;
 
-void putU32LE(std::vector<uint8_t>& out, uint64_t value, const std::string& what) {
+uint32_t checkedU32(uint64_t value, const std::string& what) {
     if (value > std::numeric_limits<uint32_t>::max())
         throw UnsupportedFormatError("WebGL data cannot hold " + what + " of " +
                                      std::to_string(value) + " (more than 4 GiB)");
-    for (int i = 0; i < 4; ++i)
-        out.push_back(static_cast<uint8_t>(value >> (8 * i)));
+    return static_cast<uint32_t>(value);
 }
 
 std::vector<uint8_t> plainWebData(std::span<const ContainerEntry> entries) {
@@ -28,20 +28,20 @@ std::vector<uint8_t> plainWebData(std::span<const ContainerEntry> entries) {
         headerEnd += entryFixedSize + entry.name.size();
         total += entry.bytes.size();
     }
-    std::vector<uint8_t> out(webDataSignature.begin(), webDataSignature.end());
+    ByteWriter out;
     out.reserve(static_cast<std::size_t>(headerEnd + total));
-    putU32LE(out, headerEnd, "a header");
+    out.text(webDataSignature).u32LE(checkedU32(headerEnd, "a header"));
     uint64_t offset = headerEnd;
     for (const ContainerEntry& entry : entries) {
-        putU32LE(out, offset, "an offset");
-        putU32LE(out, entry.bytes.size(), entry.name);
-        putU32LE(out, entry.name.size(), "a name");
-        out.insert(out.end(), entry.name.begin(), entry.name.end());
+        out.u32LE(checkedU32(offset, "an offset"))
+            .u32LE(checkedU32(entry.bytes.size(), entry.name))
+            .u32LE(checkedU32(entry.name.size(), "a name"))
+            .text(entry.name);
         offset += entry.bytes.size();
     }
     for (const ContainerEntry& entry : entries)
-        out.insert(out.end(), entry.bytes.begin(), entry.bytes.end());
-    return out;
+        out.bytes(entry.bytes);
+    return out.take();
 }
 
 } // namespace

@@ -1,8 +1,8 @@
 #include "assets/containers/WebPlayerWriter.h"
 
 #include "assets/AssetsErrors.h"
+#include "assets/ByteWriter.h"
 #include "assets/containers/BigEndianReads.h"
-#include "assets/containers/BigEndianWrites.h"
 #include "assets/containers/Compressors.h"
 
 #include <limits>
@@ -48,11 +48,12 @@ uint64_t fileListSize(std::span<const ContainerEntry> entries) {
 // files after it.
 std::vector<uint8_t> fileListAndFiles(std::span<const ContainerEntry> entries) {
     const uint64_t listSize = fileListSize(entries);
-    BigEndianWriter data;
+    ByteWriter data;
+    data.setBigEndian(true);
     data.u32(static_cast<uint32_t>(entries.size()));
     uint64_t offset = listSize;
     for (const ContainerEntry& entry : entries) {
-        data.cString(entry.name)
+        data.zeroTerminated(entry.name)
             .u32(checkedU32(offset, "an offset"))
             .u32(checkedU32(entry.bytes.size(), entry.name));
         offset += entry.bytes.size();
@@ -60,8 +61,8 @@ std::vector<uint8_t> fileListAndFiles(std::span<const ContainerEntry> entries) {
     checkedU32(offset, "data");
     data.reserve(static_cast<std::size_t>(offset));
     for (const ContainerEntry& entry : entries)
-        data.raw(entry.bytes);
-    return std::move(data.bytes());
+        data.bytes(entry.bytes);
+    return data.take();
 }
 
 std::size_t headerSize(const WebPlayerHeader& header) {
@@ -88,10 +89,11 @@ std::vector<uint8_t> writeWebPlayer(std::span<const uint8_t> original, Container
     const std::size_t dataStart = headerSize(header);
     const uint32_t packedSize = checkedU32(packed.size(), "packed data");
 
-    BigEndianWriter out;
+    ByteWriter out;
+    out.setBigEndian(true);
     out.reserve(dataStart + packed.size());
-    out.raw(original.first(signatureSize)).u32(header.version);
-    out.cString(header.playerVersion).cString(header.engineVersion);
+    out.bytes(original.first(signatureSize)).u32(header.version);
+    out.zeroTerminated(header.playerVersion).zeroTerminated(header.engineVersion);
     if (header.version >= 4)
         out.zeros(hashAndCrcSize);
     out.u32(packedSize).u32(static_cast<uint32_t>(dataStart));
@@ -101,8 +103,8 @@ std::vector<uint8_t> writeWebPlayer(std::span<const uint8_t> original, Container
         out.u32(checkedU32(dataStart + packed.size(), "a file"));
     if (header.version >= 3)
         out.u32(checkedU32(fileListSize(entries), "a file list"));
-    out.raw(packed);
-    return std::move(out.bytes());
+    out.bytes(packed);
+    return out.take();
 }
 
 } // namespace tarnwick::containers
