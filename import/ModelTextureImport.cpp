@@ -2,6 +2,7 @@
 #include "assets/ByteReader.h"
 #include "assets/FieldRewrite.h"
 #include "assets/textures/DdsHeader.h"
+#include "assets/textures/PixelPermutation.h"
 #include "assets/textures/TextureConverter.h"
 #include "assets/textures/UnityTextureFormats.h"
 #include "import/ModelImport.h"
@@ -15,23 +16,11 @@ namespace tarnwick {
 
 namespace {
 
-// Reorderings of the converter keep every byte inside its group of 2, 3 or 4 bytes, and these
-// groups tile runs of 12 bytes: a probe whose bytes count 0 to 11 shows, for every byte the
-// converter wrote, which byte of its run it came from.
-constexpr std::size_t probeRun = 12;
-
-// The texture's own bytes from the pixel bytes of a file the converter writes for it.
-std::vector<uint8_t> storedOrder(const TextureImage& texture, std::span<const uint8_t> written,
-                                 std::size_t headerSize) {
-    std::vector<uint8_t> probe(texture.pixels.size());
-    for (std::size_t i = 0; i < probe.size(); ++i)
-        probe[i] = static_cast<uint8_t>(i % probeRun);
-    TextureImage probeTexture = texture;
-    probeTexture.pixels = probe;
-    const ConvertedTexture moved = convertTextureImage(probeTexture);
+// The texture's own bytes from the pixel bytes of a file the converter writes for a texture of
+// `format`: its row's reordering undone.
+std::vector<uint8_t> storedOrder(int32_t format, std::span<const uint8_t> written) {
     std::vector<uint8_t> stored(written.size());
-    for (std::size_t j = 0; j < written.size(); ++j)
-        stored[j - j % probeRun + moved.bytes[headerSize + j]] = written[j];
+    permutePixels(written, stored.data(), inverseOf(unityPixelOrder(format)));
     return stored;
 }
 
@@ -128,10 +117,7 @@ ModelEdit importResizedTexture(ModelTarget target, const EntryObject& entry,
     if (textureFile.size() != headerSize + *dataSize)
         throw UnsupportedFormatError(refusal + "; a file of " + describe(*size) + " would have " +
                                      std::to_string(headerSize + *dataSize) + " bytes");
-    TextureImage resized = *size;
-    resized.pixels = textureFile.subspan(headerSize);
-    const std::vector<uint8_t> stored =
-        storedOrder(resized, textureFile.subspan(headerSize), headerSize);
+    const std::vector<uint8_t> stored = storedOrder(size->format, textureFile.subspan(headerSize));
     const bool streamed = info.streamData.inCompanion();
     std::optional<uint64_t> streamedOffset;
     if (streamed)
@@ -181,14 +167,7 @@ ModelEdit importTextureIntoModel(ModelTarget target, int32_t entryNumber,
                 " file of the same format in another size");
     const std::size_t headerSize = expected.bytes.size() - pixels.size();
     const std::vector<uint8_t> stored =
-        storedOrder(texture, textureFile.subspan(headerSize), headerSize);
-    TextureImage imported = texture;
-    imported.pixels = stored;
-    const ConvertedTexture again = convertTextureImage(imported);
-    if (!std::ranges::equal(again.bytes.begin() + static_cast<std::ptrdiff_t>(headerSize),
-                            again.bytes.end(), textureFile.begin() + headerSize, textureFile.end()))
-        throw UnsupportedFormatError(label + ": the texture file's pixels would not convert back "
-                                             "to the same file; nothing was changed");
+        storedOrder(texture.format, textureFile.subspan(headerSize));
     if (streamed) {
         target.companions.replace(info.streamData.path, info.streamData.offset, stored);
         return ModelEdit::InCompanion;

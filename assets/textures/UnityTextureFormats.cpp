@@ -105,6 +105,11 @@ const TextureFormat* findUnityLegacyDdsFormat(int32_t code) {
     return nullptr;
 }
 
+PixelPermutation unityPixelOrder(int32_t code) {
+    const TextureFormat* legacy = findUnityLegacyDdsFormat(code);
+    return legacy ? legacy->order : PixelPermutation::Unchanged;
+}
+
 std::optional<TextureBlocks> unityTextureBlocks(int32_t code) {
     if (const UnityImageFormat* image = findUnityImageFormat(code))
         return TextureBlocks{image->blockWidth, image->blockHeight, image->blockBytes};

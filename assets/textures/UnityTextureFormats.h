@@ -52,6 +52,10 @@ const UnityImageFormat* findUnityImageFormat(int32_t code);
 // findTextureFormat (codes whose meaning did not change) plus BGRA32 and YUY2; or nullptr.
 const TextureFormat* findUnityLegacyDdsFormat(int32_t code);
 
+// How the converter reorders the pixel bytes of a Unity 5.5 format code: the older DDS layout's
+// row order, unchanged for the DX10 DDS and PVR files (and for codes it does not write).
+PixelPermutation unityPixelOrder(int32_t code);
+
 // The blocks a format's pixels are stored in: width and height in pixels and their bytes (1 x 1
 // and the bytes of one pixel for uncompressed layouts, 2 x 1 in 4 bytes for YUY2).
 struct TextureBlocks {
