@@ -1,8 +1,7 @@
 #include "imaging/DdsImage.h"
 
-#include "assets/ByteReader.h"
 #include "assets/textures/DdsHeader.h"
-#include "assets/textures/TextureConverter.h"
+#include "assets/textures/PvrHeader.h"
 #include "assets/textures/TextureFormats.h"
 #include "imaging/ImageDecode.h"
 #include "imaging/MaskedDecode.h"
@@ -16,7 +15,6 @@ namespace {
 
 using dds::fourCC;
 
-constexpr uint32_t pvrMagic = PvrHeader{}.version;
 constexpr uint32_t flagsHeightWidth = dds::flagHeight | dds::flagWidth;
 
 // The pixel-format part of the header, as far as decoding needs it.
@@ -84,10 +82,10 @@ LoadedImage failure(ImageProblem problem) {
 
 // A DDS whose pixel format is told by the DXGI format of the DX10 header after the DDS header.
 LoadedImage loadDx10(std::span<const uint8_t> file, int width, int height, RowOrder order) {
-    if (file.size() < dds::dx10HeaderSize)
+    const std::optional<uint32_t> dxgiFormat = readDxgiFormat(file);
+    if (!dxgiFormat)
         return failure(ImageProblem::truncated);
-    const uint32_t dxgiFormat = ByteReader(file, dds::headerSize).readU32LE();
-    const ImageLayout* layout = dxgiImageLayout(dxgiFormat);
+    const ImageLayout* layout = dxgiImageLayout(*dxgiFormat);
     if (layout == nullptr)
         return failure(ImageProblem::unknownFormat);
     return decodeImage(file.subspan(dds::dx10HeaderSize), *layout, width, height, order);
@@ -108,10 +106,9 @@ ImageProblem checkHeader(const HeaderFields& h) {
 } // namespace
 
 LoadedImage loadDdsImage(std::span<const uint8_t> file, RowOrder order) {
-    const uint32_t magic = file.size() >= 4 ? ByteReader(file).readU32LE() : 0;
-    if (magic == pvrMagic)
+    if (startsPvrFile(file))
         return failure(ImageProblem::pvrFile);
-    if (magic != dds::magic)
+    if (!startsDdsFile(file))
         return failure(ImageProblem::notDds);
     if (file.size() < dds::headerSize)
         return failure(ImageProblem::truncated);
@@ -122,7 +119,7 @@ LoadedImage loadDdsImage(std::span<const uint8_t> file, RowOrder order) {
 
     const int width = int(header.width), height = int(header.height);
     const std::span<const uint8_t> data = file.subspan(dds::headerSize);
-    if ((header.pixelFormatFlags & dds::pixelsFourCC) != 0 && header.fourCC == fourCC("DX10"))
+    if ((header.pixelFormatFlags & dds::pixelsFourCC) != 0 && header.fourCC == dds::dx10FourCC)
         return loadDx10(file, width, height, order);
     if ((header.pixelFormatFlags & dds::pixelsFourCC) != 0 && header.fourCC == fourCC("YUY2"))
         return decodeYuy2Image(data, width, height, order);

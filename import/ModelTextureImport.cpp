@@ -1,8 +1,8 @@
 #include "assets/AssetsErrors.h"
-#include "assets/ByteReader.h"
 #include "assets/FieldRewrite.h"
 #include "assets/textures/DdsHeader.h"
 #include "assets/textures/PixelPermutation.h"
+#include "assets/textures/PvrHeader.h"
 #include "assets/textures/TextureConverter.h"
 #include "assets/textures/UnityTextureFormats.h"
 #include "import/ModelImport.h"
@@ -26,31 +26,37 @@ std::vector<uint8_t> storedOrder(int32_t format, std::span<const uint8_t> writte
 
 // Width, height and levels a DDS or PVR header names; none for a file too short for its header.
 std::optional<TextureImage> sizeInHeader(std::span<const uint8_t> file, int32_t format) {
-    const bool pvr = file.size() >= pvrHeaderSize && ByteReader(file).readU32LE() == 0x03525650;
-    if (!pvr && (file.size() < dds::headerSize || ByteReader(file).readU32LE() != dds::magic))
-        return std::nullopt;
-    ByteReader header(file, pvr ? 24 : 12);
     TextureImage size;
     size.format = format;
-    size.height = static_cast<int32_t>(header.readU32LE());
-    size.width = static_cast<int32_t>(header.readU32LE());
-    header = ByteReader(file, pvr ? 44 : 28);
-    size.mipCount = std::max<int32_t>(static_cast<int32_t>(header.readU32LE()), 1);
+    if (startsPvrFile(file) && file.size() >= pvr::headerSize) {
+        const PvrHeader header = readPvrHeader(file);
+        size.height = static_cast<int32_t>(header.height);
+        size.width = static_cast<int32_t>(header.width);
+        size.mipCount = static_cast<int32_t>(header.mipMapCount);
+    } else if (startsDdsFile(file) && file.size() >= dds::headerSize) {
+        const DdsHeader header = readDdsHeader(file).fields;
+        size.height = static_cast<int32_t>(header.height);
+        size.width = static_cast<int32_t>(header.width);
+        size.mipCount = static_cast<int32_t>(header.mipMapCount);
+    } else {
+        return std::nullopt;
+    }
+    size.mipCount = std::max(size.mipCount, 1);
     return size;
 }
 
 // Whether the header names the same pixel format as the converter's header `ours`: the DDS pixel
 // format (and the DX10 format number), or the PVR pixel format.
 bool samePixelFormat(std::span<const uint8_t> file, std::span<const uint8_t> ours) {
-    const auto same = [&](std::size_t from, std::size_t to) {
-        return file.size() >= to && ours.size() >= to &&
-               std::equal(file.begin() + from, file.begin() + to, ours.begin() + from);
-    };
-    if (ours.size() == pvrHeaderSize)
-        return same(8, 16);
-    constexpr std::size_t pixelFormatEnd = dds::pixelFormatAt + dds::pixelFormatSize;
-    return same(dds::pixelFormatAt, pixelFormatEnd) &&
-           (ours.size() < dds::dx10HeaderSize || same(dds::headerSize, dds::headerSize + 4));
+    if (startsPvrFile(ours))
+        return startsPvrFile(file) && file.size() >= pvr::headerSize &&
+               readPvrHeader(file).pixelFormat == readPvrHeader(ours).pixelFormat;
+    if (!startsDdsFile(file) || file.size() < dds::headerSize)
+        return false;
+    const DdsFileHeader theirs = readDdsHeader(file), converted = readDdsHeader(ours);
+    return theirs.pixelFormatSize == converted.pixelFormatSize &&
+           samePixelFormat(theirs.fields, converted.fields) &&
+           (!namesDx10Header(converted.fields) || readDxgiFormat(file) == readDxgiFormat(ours));
 }
 
 // The bytes of every level of a texture of that size and format.

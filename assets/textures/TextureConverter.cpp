@@ -1,7 +1,9 @@
 #include "assets/textures/TextureConverter.h"
 
 #include "assets/AssetsErrors.h"
+#include "assets/textures/DdsHeader.h"
 #include "assets/textures/PixelPermutation.h"
+#include "assets/textures/PvrHeader.h"
 #include "assets/textures/TextureFormats.h"
 #include "assets/textures/UnityTextureFormats.h"
 
@@ -11,12 +13,6 @@
 namespace tarnwick {
 
 namespace {
-
-void put32(std::vector<uint8_t>& out, uint32_t value) {
-    const uint8_t bytes[4] = {uint8_t(value), uint8_t(value >> 8), uint8_t(value >> 16),
-                              uint8_t(value >> 24)};
-    out.insert(out.end(), bytes, bytes + 4);
-}
 
 // Rounds value / 2 to the nearest integer, ties to even.
 int64_t halfRoundedToEven(int64_t value) {
@@ -94,11 +90,11 @@ void writePvr(std::vector<uint8_t>& out, uint64_t pixelFormat, uint32_t channelT
 // A file of the older DDS layout, or of PVR for PVRTC, whose pixels are reordered by the format.
 void writeTextureFile(const TextureFormat& format, const TextureImage& image, bool chain,
                       ConvertedTexture& out) {
-    const bool pvr = format.fileKind == TextureFileKind::Pvr;
-    out.extension = pvr ? ".pvr" : ".dds";
+    const bool asPvr = format.fileKind == TextureFileKind::Pvr;
+    out.extension = asPvr ? ".pvr" : ".dds";
     out.bytes.clear();
-    out.bytes.reserve((pvr ? pvrHeaderSize : dds::headerSize) + image.pixels.size());
-    if (pvr)
+    out.bytes.reserve((asPvr ? pvr::headerSize : dds::headerSize) + image.pixels.size());
+    if (asPvr)
         writePvr(out.bytes, format.pvrPixelFormat, 0, image);
     else
         writeDds(out.bytes, format, image, chain);
@@ -118,11 +114,11 @@ uint32_t topLevelBytes(const UnityImageFormat& format, const TextureImage& image
 // the pixels are copied unchanged.
 void writeImageFile(const UnityImageFormat& format, const TextureImage& image,
                     ConvertedTexture& out) {
-    const bool pvr = format.container == UnityImageFormat::Container::pvr;
-    out.extension = pvr ? ".pvr" : ".dds";
+    const bool asPvr = format.container == UnityImageFormat::Container::pvr;
+    out.extension = asPvr ? ".pvr" : ".dds";
     out.bytes.clear();
     out.bytes.reserve(dds::dx10HeaderSize + image.pixels.size());
-    if (pvr) {
+    if (asPvr) {
         writePvr(out.bytes, format.pvrPixelFormat, format.pvrChannelType, image);
     } else {
         const bool blocks = format.blockWidth > 1;
@@ -132,11 +128,9 @@ void writeImageFile(const UnityImageFormat& format, const TextureImage& image,
             blocks ? topLevelBytes(format, image)
                    : static_cast<uint32_t>(std::max(image.width, 0) * format.blockBytes);
         header.pixelFormatFlags = dds::pixelsFourCC;
-        header.fourCC = dds::fourCC("DX10");
+        header.fourCC = dds::dx10FourCC;
         writeDDSheader(out.bytes, header);
-        for (const uint32_t value : {format.dxgiFormat, 3u /* 2D texture */, 0u /* flags */,
-                                     1u /* array size */, 0u /* alpha mode unknown */})
-            put32(out.bytes, value);
+        writeDx10Header(out.bytes, format.dxgiFormat);
     }
     out.bytes.insert(out.bytes.end(), image.pixels.begin(), image.pixels.end());
 }
@@ -188,22 +182,6 @@ void convertTextureImage(const TextureImage& image, ConvertedTexture& out) {
         return writeImageFile(*format, levels, out);
     throw UnsupportedFormatError("texture format " + std::to_string(image.format) +
                                  " is not supported");
-}
-
-void writePVRheader(std::vector<uint8_t>& out, const PvrHeader& header) {
-    put32(out, header.version);
-    put32(out, header.flags);
-    put32(out, static_cast<uint32_t>(header.pixelFormat));
-    put32(out, static_cast<uint32_t>(header.pixelFormat >> 32));
-    put32(out, header.colourSpace);
-    put32(out, header.channelType);
-    put32(out, header.height);
-    put32(out, header.width);
-    put32(out, header.depth);
-    put32(out, header.surfaceCount);
-    put32(out, header.faceCount);
-    put32(out, header.mipMapCount);
-    put32(out, header.metadataSize);
 }
 
 } // namespace tarnwick
