@@ -1,7 +1,7 @@
 #include "imaging/PvrImage.h"
 
 #include "assets/textures/PvrHeader.h"
-#include "assets/textures/UnityTextureFormats.h"
+#include "assets/textures/TextureFormats.h"
 #include "imaging/AstcDecode.h"
 #include "imaging/ImageDecode.h"
 
@@ -10,20 +10,6 @@
 namespace tarnwick {
 
 namespace {
-
-std::optional<AstcLayout> astcLayoutOf(const PvrHeader& f) {
-    struct Footprint {
-        uint64_t pixelFormat;
-        int side;
-    };
-    constexpr Footprint footprints[] = {{pvr::astc4x4, 4},    {pvr::astc5x5, 5},
-                                        {pvr::astc6x6, 6},    {pvr::astc8x8, 8},
-                                        {pvr::astc10x10, 10}, {pvr::astc12x12, 12}};
-    for (const Footprint& footprint : footprints)
-        if (footprint.pixelFormat == f.pixelFormat)
-            return AstcLayout{footprint.side, footprint.side, f.channelType == pvr::signedFloat};
-    return std::nullopt;
-}
 
 LoadedImage failure(ImageProblem problem) {
     return {ArgbImage(), problem};
@@ -47,10 +33,16 @@ LoadedImage loadPvrImage(std::span<const uint8_t> file, RowOrder order) {
 
     const std::span<const uint8_t> data = file.subspan(pvr::headerSize + fields.metadataSize);
     const int width = int(fields.width), height = int(fields.height);
-    if (const ImageLayout* layout = pvrImageLayout(fields.pixelFormat, fields.channelType))
+    const TextureFormat* format = findPvrFormat(fields.pixelFormat, fields.channelType);
+    if (!format)
+        return failure(ImageProblem::pvrFile);
+    if (format->preview == PreviewDecoder::astc || format->preview == PreviewDecoder::astcHdr)
+        return decodeAstcImage(data,
+                               {format->blocks.width, format->blocks.height,
+                                format->preview == PreviewDecoder::astcHdr},
+                               width, height, order);
+    if (const std::optional<ImageLayout> layout = imageLayoutOf(*format))
         return decodeImage(data, *layout, width, height, order);
-    if (const std::optional<AstcLayout> astc = astcLayoutOf(fields))
-        return decodeAstcImage(data, *astc, width, height, order);
     return failure(ImageProblem::pvrFile);
 }
 

@@ -4,7 +4,7 @@
 #include "assets/textures/PixelPermutation.h"
 #include "assets/textures/PvrHeader.h"
 #include "assets/textures/TextureConverter.h"
-#include "assets/textures/UnityTextureFormats.h"
+#include "assets/textures/TextureFormats.h"
 #include "import/ModelImport.h"
 #include "import/ModelObjectEdit.h"
 

@@ -5,7 +5,6 @@
 #include "assets/textures/PixelPermutation.h"
 #include "assets/textures/PvrHeader.h"
 #include "assets/textures/TextureFormats.h"
-#include "assets/textures/UnityTextureFormats.h"
 
 #include <algorithm>
 #include <bit>
@@ -87,52 +86,48 @@ void writePvr(std::vector<uint8_t>& out, uint64_t pixelFormat, uint32_t channelT
     writePVRheader(out, header);
 }
 
-// A file of the older DDS layout, or of PVR for PVRTC, whose pixels are reordered by the format.
-void writeTextureFile(const TextureFormat& format, const TextureImage& image, bool chain,
-                      ConvertedTexture& out) {
-    const bool asPvr = format.fileKind == TextureFileKind::Pvr;
-    out.extension = asPvr ? ".pvr" : ".dds";
-    out.bytes.clear();
-    out.bytes.reserve((asPvr ? pvr::headerSize : dds::headerSize) + image.pixels.size());
-    if (asPvr)
-        writePvr(out.bytes, format.pvrPixelFormat, 0, image);
-    else
-        writeDds(out.bytes, format, image, chain);
-    appendPermuted(out.bytes, image.pixels, format.order);
-}
-
 // Bytes of the full-size level: whole blocks across and down.
-uint32_t topLevelBytes(const UnityImageFormat& format, const TextureImage& image) {
-    const auto blocks = [](int32_t side, int block) {
+uint32_t topLevelBytes(const TextureBlocks& blocks, const TextureImage& image) {
+    const auto count = [](int32_t side, int block) {
         return side > 0 ? (int64_t(side) + block - 1) / block : 0;
     };
-    return static_cast<uint32_t>(blocks(image.width, format.blockWidth) *
-                                 blocks(image.height, format.blockHeight) * format.blockBytes);
+    return static_cast<uint32_t>(count(image.width, blocks.width) *
+                                 count(image.height, blocks.height) * blocks.bytes);
 }
 
-// A DDS with the DX10 header (DDS_HEADER_DXT10 after the DDS header) or a PVR version 3 file;
-// the pixels are copied unchanged.
-void writeImageFile(const UnityImageFormat& format, const TextureImage& image,
-                    ConvertedTexture& out) {
-    const bool asPvr = format.container == UnityImageFormat::Container::pvr;
-    out.extension = asPvr ? ".pvr" : ".dds";
+// A DDS with the DX10 header (DDS_HEADER_DXT10 after the DDS header).
+void writeDx10Dds(std::vector<uint8_t>& out, const TextureFormat& format, const TextureImage& image,
+                  bool chain) {
+    const bool blocks = format.blocks.width > 1;
+    DdsHeader header = ddsHeaderOf(image, chain);
+    header.flags |= blocks ? dds::flagLinearSize : dds::flagPitch;
+    header.pitchOrLinearSize =
+        blocks ? topLevelBytes(format.blocks, image)
+               : static_cast<uint32_t>(std::max(image.width, 0) * format.blocks.bytes);
+    header.pixelFormatFlags = dds::pixelsFourCC;
+    header.fourCC = dds::dx10FourCC;
+    writeDDSheader(out, header);
+    writeDx10Header(out, format.dxgiFormat);
+}
+
+// The file of the format's row, its pixels reordered by the row.
+void writeTextureFile(const TextureFormat& format, const TextureImage& image, bool chain,
+                      ConvertedTexture& out) {
+    out.extension = format.fileKind == TextureFileKind::Pvr ? ".pvr" : ".dds";
     out.bytes.clear();
     out.bytes.reserve(dds::dx10HeaderSize + image.pixels.size());
-    if (asPvr) {
+    switch (format.fileKind) {
+    case TextureFileKind::Dds:
+        writeDds(out.bytes, format, image, chain);
+        break;
+    case TextureFileKind::Dx10Dds:
+        writeDx10Dds(out.bytes, format, image, chain);
+        break;
+    case TextureFileKind::Pvr:
         writePvr(out.bytes, format.pvrPixelFormat, format.pvrChannelType, image);
-    } else {
-        const bool blocks = format.blockWidth > 1;
-        DdsHeader header = ddsHeaderOf(image, image.mipCount > 1);
-        header.flags |= blocks ? dds::flagLinearSize : dds::flagPitch;
-        header.pitchOrLinearSize =
-            blocks ? topLevelBytes(format, image)
-                   : static_cast<uint32_t>(std::max(image.width, 0) * format.blockBytes);
-        header.pixelFormatFlags = dds::pixelsFourCC;
-        header.fourCC = dds::dx10FourCC;
-        writeDDSheader(out.bytes, header);
-        writeDx10Header(out.bytes, format.dxgiFormat);
+        break;
     }
-    out.bytes.insert(out.bytes.end(), image.pixels.begin(), image.pixels.end());
+    appendPermuted(out.bytes, image.pixels, format.order);
 }
 
 } // namespace
@@ -176,12 +171,11 @@ void convertTextureImage(const TextureImage& image, ConvertedTexture& out) {
     // A damaged mip count still gives a file of one level at least.
     TextureImage levels = image;
     levels.mipCount = std::max(image.mipCount, 1);
-    if (const TextureFormat* format = findUnityLegacyDdsFormat(image.format))
-        return writeTextureFile(*format, levels, levels.mipCount > 1, out);
-    if (const UnityImageFormat* format = findUnityImageFormat(image.format))
-        return writeImageFile(*format, levels, out);
-    throw UnsupportedFormatError("texture format " + std::to_string(image.format) +
-                                 " is not supported");
+    const TextureFormat* format = findUnityTextureFormat(image.format);
+    if (format == nullptr)
+        throw UnsupportedFormatError("texture format " + std::to_string(image.format) +
+                                     " is not supported");
+    writeTextureFile(*format, levels, levels.mipCount > 1, out);
 }
 
 } // namespace tarnwick
