@@ -81,10 +81,10 @@ void checkCurrentConverter(std::span<const uint8_t> texture, VersionDigits digit
         return;
     }
     const TextureHeader header = readTextureHeader(texture, digits);
-    const bool pvr = converted.extension == ".pvr";
-    require(pvr || converted.extension == ".dds", "the extension is .dds or .pvr");
+    const bool asPvr = converted.extension == ".pvr";
+    require(asPvr || converted.extension == ".dds", "the extension is .dds or .pvr");
     const std::size_t pixels = header.pixelDataSize > 0 ? std::size_t(header.pixelDataSize) : 0;
-    require(converted.bytes.size() == (pvr ? pvrHeaderSize : dds::headerSize) + pixels,
+    require(converted.bytes.size() == (asPvr ? pvr::headerSize : dds::headerSize) + pixels,
             "every declared pixel byte is written after the header");
 
     // A kept buffer that held another file converts to exactly the same bytes.

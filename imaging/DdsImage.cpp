@@ -1,8 +1,7 @@
 #include "imaging/DdsImage.h"
 
-#include "assets/ByteReader.h"
 #include "assets/textures/DdsHeader.h"
-#include "assets/textures/TextureConverter.h"
+#include "assets/textures/PvrHeader.h"
 #include "assets/textures/TextureFormats.h"
 #include "imaging/ImageDecode.h"
 #include "imaging/MaskedDecode.h"
@@ -14,9 +13,6 @@ namespace tarnwick {
 
 namespace {
 
-using dds::fourCC;
-
-constexpr uint32_t pvrMagic = PvrHeader{}.version;
 constexpr uint32_t flagsHeightWidth = dds::flagHeight | dds::flagWidth;
 
 // The pixel-format part of the header, as far as decoding needs it.
@@ -39,43 +35,22 @@ HeaderFields readHeader(std::span<const uint8_t> file) {
             {h.rgbBitCount, h.redMask, h.greenMask, h.blueMask, h.alphaMask}};
 }
 
-// The block formats named by a FourCC, and the DXGI formats (BC1, BC2, BC3) that decode them.
-struct BlockFormat {
-    uint32_t fourCC;
-    uint32_t dxgiFormat;
-};
-constexpr BlockFormat blockFormats[] = {
-    {fourCC("DXT1"), 71},
-    {fourCC("DXT3"), 74},
-    {fourCC("DXT5"), 77},
-};
-
 bool sameMasks(const PixelMasks& a, const PixelMasks& b) {
     return a.bitCount == b.bitCount && a.red == b.red && a.green == b.green && a.blue == b.blue &&
            a.alpha == b.alpha;
 }
 
-// Uncompressed layouts as the texture converter writes them: the rows of its table without a
-// FourCC. RGBA4444 arrives rotated into the ARGB4444 layout, RGBA32 and ARGB32 both as B, G, R, A;
-// ARGB4444 of files built for iOS keeps red in the high nibble and alpha in the low one.
+// Uncompressed layouts as the texture converter writes them: the rows of its table told by their
+// channel masks. RGBA4444 arrives rotated into the ARGB4444 layout, RGBA32 and ARGB32 both as B, G,
+// R, A; ARGB4444 of files built for iOS keeps red in the high nibble and alpha in the low one.
 std::optional<PixelMasks> convertedMasks(const HeaderFields& h) {
     for (const TextureFormat& f : textureFormatRows()) {
         const PixelMasks masks{f.rgbBitCount, f.redMask, f.greenMask, f.blueMask, f.alphaMask};
-        if (f.fileKind == TextureFileKind::Dds && f.fourCC == 0 &&
-            f.pixelFormatFlags == h.pixelFormatFlags && sameMasks(masks, h.masks) &&
-            masksDecodable(masks))
+        if (f.preview == PreviewDecoder::maskedPixels && f.pixelFormatFlags == h.pixelFormatFlags &&
+            sameMasks(masks, h.masks) && masksDecodable(masks))
             return masks;
     }
     return std::nullopt;
-}
-
-const ImageLayout* findBlock(const HeaderFields& h) {
-    if ((h.pixelFormatFlags & dds::pixelsFourCC) == 0)
-        return nullptr;
-    for (const BlockFormat& f : blockFormats)
-        if (f.fourCC == h.fourCC)
-            return dxgiImageLayout(f.dxgiFormat);
-    return nullptr;
 }
 
 LoadedImage failure(ImageProblem problem) {
@@ -84,13 +59,26 @@ LoadedImage failure(ImageProblem problem) {
 
 // A DDS whose pixel format is told by the DXGI format of the DX10 header after the DDS header.
 LoadedImage loadDx10(std::span<const uint8_t> file, int width, int height, RowOrder order) {
-    if (file.size() < dds::dx10HeaderSize)
+    const std::optional<uint32_t> dxgiFormat = readDxgiFormat(file);
+    if (!dxgiFormat)
         return failure(ImageProblem::truncated);
-    const uint32_t dxgiFormat = ByteReader(file, dds::headerSize).readU32LE();
-    const ImageLayout* layout = dxgiImageLayout(dxgiFormat);
-    if (layout == nullptr)
+    const TextureFormat* format = findDx10Format(*dxgiFormat);
+    const std::optional<ImageLayout> layout = format ? imageLayoutOf(*format) : std::nullopt;
+    if (!layout)
         return failure(ImageProblem::unknownFormat);
     return decodeImage(file.subspan(dds::dx10HeaderSize), *layout, width, height, order);
+}
+
+// A DDS of the older layout whose pixel format is named by a FourCC: blocks or YUY2.
+LoadedImage loadFourCC(std::span<const uint8_t> data, uint32_t fourCC, int width, int height,
+                       RowOrder order) {
+    const TextureFormat* format = findFourCCFormat(fourCC);
+    if (format && format->preview == PreviewDecoder::yuy2)
+        return decodeYuy2Image(data, width, height, order);
+    const std::optional<ImageLayout> layout = format ? imageLayoutOf(*format) : std::nullopt;
+    if (!layout)
+        return failure(ImageProblem::unknownFormat);
+    return decodeImage(data, *layout, width, height, order);
 }
 
 ImageProblem checkHeader(const HeaderFields& h) {
@@ -108,10 +96,9 @@ ImageProblem checkHeader(const HeaderFields& h) {
 } // namespace
 
 LoadedImage loadDdsImage(std::span<const uint8_t> file, RowOrder order) {
-    const uint32_t magic = file.size() >= 4 ? ByteReader(file).readU32LE() : 0;
-    if (magic == pvrMagic)
+    if (startsPvrFile(file))
         return failure(ImageProblem::pvrFile);
-    if (magic != dds::magic)
+    if (!startsDdsFile(file))
         return failure(ImageProblem::notDds);
     if (file.size() < dds::headerSize)
         return failure(ImageProblem::truncated);
@@ -122,12 +109,10 @@ LoadedImage loadDdsImage(std::span<const uint8_t> file, RowOrder order) {
 
     const int width = int(header.width), height = int(header.height);
     const std::span<const uint8_t> data = file.subspan(dds::headerSize);
-    if ((header.pixelFormatFlags & dds::pixelsFourCC) != 0 && header.fourCC == fourCC("DX10"))
-        return loadDx10(file, width, height, order);
-    if ((header.pixelFormatFlags & dds::pixelsFourCC) != 0 && header.fourCC == fourCC("YUY2"))
-        return decodeYuy2Image(data, width, height, order);
-    if (const ImageLayout* layout = findBlock(header))
-        return decodeImage(data, *layout, width, height, order);
+    if ((header.pixelFormatFlags & dds::pixelsFourCC) != 0)
+        return header.fourCC == dds::dx10FourCC
+                   ? loadDx10(file, width, height, order)
+                   : loadFourCC(data, header.fourCC, width, height, order);
     if (const std::optional<PixelMasks> masks = convertedMasks(header)) {
         // Sides are at most maxImageSide, so the products cannot overflow.
         const std::size_t pixelBytes = masks->bitCount / 8;

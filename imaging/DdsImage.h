@@ -29,9 +29,10 @@ struct LoadedImage {
 };
 
 // Loads the full-size level of a DDS file image into 32-bit ARGB, its rows in `order`. Decodes
-// the uncompressed layouts Alpha8, ARGB4444 (in either channel order the converter writes), RGB24
-// (B, G, R), ARGB32 (B, G, R, A) and RGB565, the block formats DXT1, DXT3 and DXT5, YUY2, and,
-// with the DX10 header, the DXGI formats of dxgiImageLayout. Everything else, damaged files
+// the layouts of the format table's rows (textureFormatRows): the uncompressed ones by their
+// channel masks (Alpha8, ARGB4444 in either channel order the converter writes, RGB24 as B, G, R,
+// ARGB32 as B, G, R, A, RGB565), those named by a FourCC (DXT1, DXT3, DXT5, YUY2), and, with the
+// DX10 header, those of a DXGI format (imageLayoutOf). Everything else, damaged files
 // included, comes back with a problem and an empty image; nothing is read outside `file`, and the
 // picture is allocated only once the file is known to hold all its pixels.
 LoadedImage loadDdsImage(std::span<const uint8_t> file, RowOrder order = RowOrder::asStored);

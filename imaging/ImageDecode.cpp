@@ -1,12 +1,12 @@
 #include "imaging/ImageDecode.h"
 
 #include "assets/ByteReader.h"
-#include "assets/textures/UnityTextureFormats.h"
 #include "imaging/Bc6hDecode.h"
 #include "imaging/Bc7Decode.h"
 #include "imaging/EtcDecode.h"
 
 #include <algorithm>
+#include <optional>
 
 namespace tarnwick {
 
@@ -30,62 +30,13 @@ constexpr ImageLayout pixels(ChannelType type, int channels) {
     return {0, nullptr, {type, channels}};
 }
 
-struct DxgiLayout {
-    uint32_t dxgiFormat;
-    ImageLayout layout;
-};
-
 using enum ChannelType;
 
-const DxgiLayout dxgiLayouts[] = {
-    {dxgi::r32g32b32a32Float, pixels(float32, 4)},
-    {dxgi::r16g16b16a16Float, pixels(half, 4)},
-    {dxgi::r16g16b16a16Unorm, pixels(unorm16, 4)},
-    {dxgi::r16g16b16a16Snorm, pixels(snorm16, 4)},
-    {dxgi::r32g32Float, pixels(float32, 2)},
-    {28 /* R8G8B8A8_UNORM */, pixels(unorm8, 4)},
-    {dxgi::r8g8b8a8Snorm, pixels(snorm8, 4)},
-    {dxgi::r16g16Float, pixels(half, 2)},
-    {dxgi::r16g16Unorm, pixels(unorm16, 2)},
-    {dxgi::r16g16Snorm, pixels(snorm16, 2)},
-    {dxgi::r32Float, pixels(float32, 1)},
-    {dxgi::r8g8Unorm, pixels(unorm8, 2)},
-    {dxgi::r8g8Snorm, pixels(snorm8, 2)},
-    {dxgi::r16Float, pixels(half, 1)},
-    {dxgi::r16Unorm, pixels(unorm16, 1)},
-    {dxgi::r16Snorm, pixels(snorm16, 1)},
-    {dxgi::r8Unorm, pixels(unorm8, 1)},
-    {dxgi::r8Snorm, pixels(snorm8, 1)},
-    {dxgi::r9g9b9e5SharedExp, pixels(rgb9e5, 3)},
-    {71 /* BC1_UNORM */, blocks(8, blockOf<8, decodeDxt1Block>)},
-    {74 /* BC2_UNORM */, blocks(16, blockOf<16, decodeDxt3Block>)},
-    {77 /* BC3_UNORM */, blocks(16, blockOf<16, decodeDxt5Block>)},
-    {dxgi::bc4Unorm, blocks(8, blockOf<8, decodeBc4Block>)},
-    {dxgi::bc5Unorm, blocks(16, blockOf<16, decodeBc5Block>)},
-    {dxgi::bc6hUf16, blocks(16, blockOf<16, decodeBc6hBlock>)},
-    {dxgi::bc7Unorm, blocks(16, blockOf<16, decodeBc7Block>)},
-    {99 /* BC7_UNORM_SRGB */, blocks(16, blockOf<16, decodeBc7Block>)},
-};
-
-struct PvrLayout {
-    uint64_t pixelFormat;
-    uint32_t channelType;
-    ImageLayout layout;
-};
-
-const PvrLayout pvrLayouts[] = {
-    {pvr::etc1, pvr::unsignedByteNorm, blocks(8, blockOf<8, decodeEtc1Block>)},
-    {pvr::etc2Rgb, pvr::unsignedByteNorm, blocks(8, blockOf<8, decodeEtc2RgbBlock>)},
-    {pvr::etc2Rgba, pvr::unsignedByteNorm, blocks(16, blockOf<16, decodeEtc2RgbaBlock>)},
-    {pvr::etc2RgbA1, pvr::unsignedByteNorm, blocks(8, blockOf<8, decodeEtc2RgbA1Block>)},
-    {pvr::eacR11, pvr::unsignedByteNorm, blocks(8, signedBlockOf<8, decodeEacR11Block, false>)},
-    {pvr::eacR11, pvr::signedByteNorm, blocks(8, signedBlockOf<8, decodeEacR11Block, true>)},
-    {pvr::eacRg11, pvr::unsignedByteNorm, blocks(16, signedBlockOf<16, decodeEacRg11Block, false>)},
-    {pvr::eacRg11, pvr::signedByteNorm, blocks(16, signedBlockOf<16, decodeEacRg11Block, true>)},
-    {pvr::rgb(16), pvr::unsignedShortNorm, pixels(unorm16, 3)},
-    {pvr::rgb(16), pvr::signedShortNorm, pixels(snorm16, 3)},
-    {pvr::rgb(8), pvr::signedByteNorm, pixels(snorm8, 3)},
-};
+// The uncompressed layout of `type` whose pixels have `pixelBytes` bytes.
+ImageLayout channelsOf(ChannelType type, int pixelBytes) {
+    const int channels = type == rgb9e5 ? 3 : pixelBytes / bytesPerPixel({type, 1});
+    return pixels(type, channels);
+}
 
 std::size_t blocksAcross(int side) {
     return static_cast<std::size_t>(side + 3) / 4;
@@ -122,18 +73,61 @@ void decodePixels(std::span<const uint8_t> data, const PixelLayout& layout, RowO
 
 } // namespace
 
-const ImageLayout* dxgiImageLayout(uint32_t dxgiFormat) {
-    for (const DxgiLayout& entry : dxgiLayouts)
-        if (entry.dxgiFormat == dxgiFormat)
-            return &entry.layout;
-    return nullptr;
-}
-
-const ImageLayout* pvrImageLayout(uint64_t pixelFormat, uint32_t channelType) {
-    for (const PvrLayout& entry : pvrLayouts)
-        if (entry.pixelFormat == pixelFormat && entry.channelType == channelType)
-            return &entry.layout;
-    return nullptr;
+std::optional<ImageLayout> imageLayoutOf(const TextureFormat& format) {
+    const int pixelBytes = format.blocks.bytes;
+    switch (format.preview) {
+    case PreviewDecoder::dxt1:
+        return blocks(8, blockOf<8, decodeDxt1Block>);
+    case PreviewDecoder::dxt3:
+        return blocks(16, blockOf<16, decodeDxt3Block>);
+    case PreviewDecoder::dxt5:
+        return blocks(16, blockOf<16, decodeDxt5Block>);
+    case PreviewDecoder::bc4:
+        return blocks(8, blockOf<8, decodeBc4Block>);
+    case PreviewDecoder::bc5:
+        return blocks(16, blockOf<16, decodeBc5Block>);
+    case PreviewDecoder::bc6h:
+        return blocks(16, blockOf<16, decodeBc6hBlock>);
+    case PreviewDecoder::bc7:
+        return blocks(16, blockOf<16, decodeBc7Block>);
+    case PreviewDecoder::etc1:
+        return blocks(8, blockOf<8, decodeEtc1Block>);
+    case PreviewDecoder::etc2Rgb:
+        return blocks(8, blockOf<8, decodeEtc2RgbBlock>);
+    case PreviewDecoder::etc2Rgba:
+        return blocks(16, blockOf<16, decodeEtc2RgbaBlock>);
+    case PreviewDecoder::etc2RgbA1:
+        return blocks(8, blockOf<8, decodeEtc2RgbA1Block>);
+    case PreviewDecoder::eacR11:
+        return blocks(8, signedBlockOf<8, decodeEacR11Block, false>);
+    case PreviewDecoder::eacR11Signed:
+        return blocks(8, signedBlockOf<8, decodeEacR11Block, true>);
+    case PreviewDecoder::eacRg11:
+        return blocks(16, signedBlockOf<16, decodeEacRg11Block, false>);
+    case PreviewDecoder::eacRg11Signed:
+        return blocks(16, signedBlockOf<16, decodeEacRg11Block, true>);
+    case PreviewDecoder::unorm8:
+        return channelsOf(unorm8, pixelBytes);
+    case PreviewDecoder::snorm8:
+        return channelsOf(snorm8, pixelBytes);
+    case PreviewDecoder::unorm16:
+        return channelsOf(unorm16, pixelBytes);
+    case PreviewDecoder::snorm16:
+        return channelsOf(snorm16, pixelBytes);
+    case PreviewDecoder::half:
+        return channelsOf(half, pixelBytes);
+    case PreviewDecoder::float32:
+        return channelsOf(float32, pixelBytes);
+    case PreviewDecoder::rgb9e5:
+        return channelsOf(rgb9e5, pixelBytes);
+    case PreviewDecoder::none:
+    case PreviewDecoder::maskedPixels:
+    case PreviewDecoder::yuy2:
+    case PreviewDecoder::astc:
+    case PreviewDecoder::astcHdr:
+        break;
+    }
+    return std::nullopt;
 }
 
 LoadedImage decodeImage(std::span<const uint8_t> data, const ImageLayout& layout, int width,

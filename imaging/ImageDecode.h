@@ -1,10 +1,12 @@
 #pragma once
 
+#include "assets/textures/TextureFormats.h"
 #include "imaging/BlockDecode.h"
 #include "imaging/DdsImage.h"
 #include "imaging/PixelDecode.h"
 
 #include <cstdint>
+#include <optional>
 #include <span>
 
 namespace tarnwick {
@@ -17,12 +19,10 @@ struct ImageLayout {
     PixelLayout pixels{ChannelType::unorm8, 0};
 };
 
-// The layout of a DXGI format (DDS with the DX10 header), or nullptr for one not decoded.
-const ImageLayout* dxgiImageLayout(uint32_t dxgiFormat);
-
-// The layout of a PVR version 3 pixel format and channel type: ETC1, ETC2, EAC and the
-// uncompressed RGB layouts; nullptr for others (PVRTC, ASTC, ...).
-const ImageLayout* pvrImageLayout(uint64_t pixelFormat, uint32_t channelType);
+// The layout the preview decodes a format row's full-size level with: its block decoder or its
+// uncompressed channels; none for the rows decoded otherwise (channel masks, YUY2, ASTC) or not
+// at all (PVRTC).
+std::optional<ImageLayout> imageLayoutOf(const TextureFormat& format);
 
 // Decodes the full-size level at the start of `data` into a picture of `width` x `height`
 // (each 1 to maxImageSide) in `order`; truncated when `data` is shorter than the level.

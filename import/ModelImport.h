@@ -52,8 +52,7 @@ ModelEdit importOriginalIntoModel(ModelTarget target, int32_t entryNumber,
 // width, height and levels its header names): the texture is rebuilt with that size and levels
 // and the new pixels - inside the object where its pixels were there, otherwise appended to the
 // companion with the object's stream offset and size pointed at them - and appended like any
-// rebuilt object. Refused (UnsupportedFormatError naming the entry and the lengths) otherwise, or
-// when the pixels would not convert back to the same file.
+// rebuilt object. Refused (UnsupportedFormatError naming the entry and the lengths) otherwise.
 ModelEdit importTextureIntoModel(ModelTarget target, int32_t entryNumber,
                                  std::span<const uint8_t> textureFile);
 

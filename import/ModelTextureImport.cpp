@@ -1,9 +1,10 @@
 #include "assets/AssetsErrors.h"
-#include "assets/ByteReader.h"
 #include "assets/FieldRewrite.h"
 #include "assets/textures/DdsHeader.h"
+#include "assets/textures/PixelPermutation.h"
+#include "assets/textures/PvrHeader.h"
 #include "assets/textures/TextureConverter.h"
-#include "assets/textures/UnityTextureFormats.h"
+#include "assets/textures/TextureFormats.h"
 #include "import/ModelImport.h"
 #include "import/ModelObjectEdit.h"
 
@@ -15,53 +16,47 @@ namespace tarnwick {
 
 namespace {
 
-// Reorderings of the converter keep every byte inside its group of 2, 3 or 4 bytes, and these
-// groups tile runs of 12 bytes: a probe whose bytes count 0 to 11 shows, for every byte the
-// converter wrote, which byte of its run it came from.
-constexpr std::size_t probeRun = 12;
-
-// The texture's own bytes from the pixel bytes of a file the converter writes for it.
-std::vector<uint8_t> storedOrder(const TextureImage& texture, std::span<const uint8_t> written,
-                                 std::size_t headerSize) {
-    std::vector<uint8_t> probe(texture.pixels.size());
-    for (std::size_t i = 0; i < probe.size(); ++i)
-        probe[i] = static_cast<uint8_t>(i % probeRun);
-    TextureImage probeTexture = texture;
-    probeTexture.pixels = probe;
-    const ConvertedTexture moved = convertTextureImage(probeTexture);
+// The texture's own bytes from the pixel bytes of a file the converter writes for a texture of
+// `format`: its row's reordering undone.
+std::vector<uint8_t> storedOrder(int32_t format, std::span<const uint8_t> written) {
     std::vector<uint8_t> stored(written.size());
-    for (std::size_t j = 0; j < written.size(); ++j)
-        stored[j - j % probeRun + moved.bytes[headerSize + j]] = written[j];
+    permutePixels(written, stored.data(), inverseOf(unityPixelOrder(format)));
     return stored;
 }
 
 // Width, height and levels a DDS or PVR header names; none for a file too short for its header.
 std::optional<TextureImage> sizeInHeader(std::span<const uint8_t> file, int32_t format) {
-    const bool pvr = file.size() >= pvrHeaderSize && ByteReader(file).readU32LE() == 0x03525650;
-    if (!pvr && (file.size() < dds::headerSize || ByteReader(file).readU32LE() != dds::magic))
-        return std::nullopt;
-    ByteReader header(file, pvr ? 24 : 12);
     TextureImage size;
     size.format = format;
-    size.height = static_cast<int32_t>(header.readU32LE());
-    size.width = static_cast<int32_t>(header.readU32LE());
-    header = ByteReader(file, pvr ? 44 : 28);
-    size.mipCount = std::max<int32_t>(static_cast<int32_t>(header.readU32LE()), 1);
+    if (startsPvrFile(file) && file.size() >= pvr::headerSize) {
+        const PvrHeader header = readPvrHeader(file);
+        size.height = static_cast<int32_t>(header.height);
+        size.width = static_cast<int32_t>(header.width);
+        size.mipCount = static_cast<int32_t>(header.mipMapCount);
+    } else if (startsDdsFile(file) && file.size() >= dds::headerSize) {
+        const DdsHeader header = readDdsHeader(file).fields;
+        size.height = static_cast<int32_t>(header.height);
+        size.width = static_cast<int32_t>(header.width);
+        size.mipCount = static_cast<int32_t>(header.mipMapCount);
+    } else {
+        return std::nullopt;
+    }
+    size.mipCount = std::max(size.mipCount, 1);
     return size;
 }
 
 // Whether the header names the same pixel format as the converter's header `ours`: the DDS pixel
 // format (and the DX10 format number), or the PVR pixel format.
 bool samePixelFormat(std::span<const uint8_t> file, std::span<const uint8_t> ours) {
-    const auto same = [&](std::size_t from, std::size_t to) {
-        return file.size() >= to && ours.size() >= to &&
-               std::equal(file.begin() + from, file.begin() + to, ours.begin() + from);
-    };
-    if (ours.size() == pvrHeaderSize)
-        return same(8, 16);
-    constexpr std::size_t pixelFormatEnd = dds::pixelFormatAt + dds::pixelFormatSize;
-    return same(dds::pixelFormatAt, pixelFormatEnd) &&
-           (ours.size() < dds::dx10HeaderSize || same(dds::headerSize, dds::headerSize + 4));
+    if (startsPvrFile(ours))
+        return startsPvrFile(file) && file.size() >= pvr::headerSize &&
+               readPvrHeader(file).pixelFormat == readPvrHeader(ours).pixelFormat;
+    if (!startsDdsFile(file) || file.size() < dds::headerSize)
+        return false;
+    const DdsFileHeader theirs = readDdsHeader(file), converted = readDdsHeader(ours);
+    return theirs.pixelFormatSize == converted.pixelFormatSize &&
+           samePixelFormat(theirs.fields, converted.fields) &&
+           (!namesDx10Header(converted.fields) || readDxgiFormat(file) == readDxgiFormat(ours));
 }
 
 // The bytes of every level of a texture of that size and format.
@@ -128,10 +123,7 @@ ModelEdit importResizedTexture(ModelTarget target, const EntryObject& entry,
     if (textureFile.size() != headerSize + *dataSize)
         throw UnsupportedFormatError(refusal + "; a file of " + describe(*size) + " would have " +
                                      std::to_string(headerSize + *dataSize) + " bytes");
-    TextureImage resized = *size;
-    resized.pixels = textureFile.subspan(headerSize);
-    const std::vector<uint8_t> stored =
-        storedOrder(resized, textureFile.subspan(headerSize), headerSize);
+    const std::vector<uint8_t> stored = storedOrder(size->format, textureFile.subspan(headerSize));
     const bool streamed = info.streamData.inCompanion();
     std::optional<uint64_t> streamedOffset;
     if (streamed)
@@ -181,14 +173,7 @@ ModelEdit importTextureIntoModel(ModelTarget target, int32_t entryNumber,
                 " file of the same format in another size");
     const std::size_t headerSize = expected.bytes.size() - pixels.size();
     const std::vector<uint8_t> stored =
-        storedOrder(texture, textureFile.subspan(headerSize), headerSize);
-    TextureImage imported = texture;
-    imported.pixels = stored;
-    const ConvertedTexture again = convertTextureImage(imported);
-    if (!std::ranges::equal(again.bytes.begin() + static_cast<std::ptrdiff_t>(headerSize),
-                            again.bytes.end(), textureFile.begin() + headerSize, textureFile.end()))
-        throw UnsupportedFormatError(label + ": the texture file's pixels would not convert back "
-                                             "to the same file; nothing was changed");
+        storedOrder(texture.format, textureFile.subspan(headerSize));
     if (streamed) {
         target.companions.replace(info.streamData.path, info.streamData.offset, stored);
         return ModelEdit::InCompanion;

@@ -53,4 +53,31 @@ DdsFileHeader readDdsHeader(std::span<const uint8_t> file) {
     return read;
 }
 
+bool startsDdsFile(std::span<const uint8_t> file) {
+    return file.size() >= 4 && ByteReader(file).readU32LE() == dds::magic;
+}
+
+bool samePixelFormat(const DdsHeader& a, const DdsHeader& b) {
+    return a.pixelFormatFlags == b.pixelFormatFlags && a.fourCC == b.fourCC &&
+           a.rgbBitCount == b.rgbBitCount && a.redMask == b.redMask && a.greenMask == b.greenMask &&
+           a.blueMask == b.blueMask && a.alphaMask == b.alphaMask;
+}
+
+bool namesDx10Header(const DdsHeader& header) {
+    return (header.pixelFormatFlags & dds::pixelsFourCC) != 0 && header.fourCC == dds::dx10FourCC;
+}
+
+void writeDx10Header(std::vector<uint8_t>& out, uint32_t dxgiFormat) {
+    ByteWriter writer(std::move(out));
+    writer.u32LE(dxgiFormat).u32LE(dds::dx10Texture2D).u32LE(0 /* flags */);
+    writer.u32LE(1 /* array size */).u32LE(0 /* alpha mode unknown */);
+    out = writer.take();
+}
+
+std::optional<uint32_t> readDxgiFormat(std::span<const uint8_t> file) {
+    if (file.size() < dds::dx10HeaderSize)
+        return std::nullopt;
+    return ByteReader(file, dds::headerSize).readU32LE();
+}
+
 } // namespace tarnwick

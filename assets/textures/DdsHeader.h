@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <vector>
 
@@ -38,6 +39,9 @@ constexpr uint32_t fourCC(const char (&code)[5]) {
            uint32_t(uint8_t(code[2])) << 16 | uint32_t(uint8_t(code[3])) << 24;
 }
 
+inline constexpr uint32_t dx10FourCC = fourCC("DX10"); // a DX10 header follows the DDS header
+inline constexpr uint32_t dx10Texture2D = 3;           // its resource dimension
+
 } // namespace dds
 
 // The header fields after the magic that vary; the constant ones (sizes, depth, reserved words,
@@ -72,5 +76,22 @@ struct DdsFileHeader {
 
 // Reads the first dds::headerSize bytes of `file`; DamagedFileError when it is shorter.
 DdsFileHeader readDdsHeader(std::span<const uint8_t> file);
+
+// Whether `file` starts with the DDS magic.
+bool startsDdsFile(std::span<const uint8_t> file);
+
+// Whether the header's pixel format fields (flags, FourCC, bit count, masks) are the same.
+bool samePixelFormat(const DdsHeader& a, const DdsHeader& b);
+
+// Whether the pixel format names a DX10 header after the DDS header.
+bool namesDx10Header(const DdsHeader& header);
+
+// Appends the 20-byte DX10 header of a 2D texture of `dxgiFormat` (one array element, flags and
+// alpha mode zero).
+void writeDx10Header(std::vector<uint8_t>& out, uint32_t dxgiFormat);
+
+// The DXGI format of the DX10 header that follows the DDS header; none when `file` is shorter
+// than both.
+std::optional<uint32_t> readDxgiFormat(std::span<const uint8_t> file);
 
 } // namespace tarnwick

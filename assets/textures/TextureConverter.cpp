@@ -1,9 +1,10 @@
 #include "assets/textures/TextureConverter.h"
 
 #include "assets/AssetsErrors.h"
+#include "assets/textures/DdsHeader.h"
 #include "assets/textures/PixelPermutation.h"
+#include "assets/textures/PvrHeader.h"
 #include "assets/textures/TextureFormats.h"
-#include "assets/textures/UnityTextureFormats.h"
 
 #include <algorithm>
 #include <bit>
@@ -11,12 +12,6 @@
 namespace tarnwick {
 
 namespace {
-
-void put32(std::vector<uint8_t>& out, uint32_t value) {
-    const uint8_t bytes[4] = {uint8_t(value), uint8_t(value >> 8), uint8_t(value >> 16),
-                              uint8_t(value >> 24)};
-    out.insert(out.end(), bytes, bytes + 4);
-}
 
 // Rounds value / 2 to the nearest integer, ties to even.
 int64_t halfRoundedToEven(int64_t value) {
@@ -91,54 +86,48 @@ void writePvr(std::vector<uint8_t>& out, uint64_t pixelFormat, uint32_t channelT
     writePVRheader(out, header);
 }
 
-// A file of the older DDS layout, or of PVR for PVRTC, whose pixels are reordered by the format.
-void writeTextureFile(const TextureFormat& format, const TextureImage& image, bool chain,
-                      ConvertedTexture& out) {
-    const bool pvr = format.fileKind == TextureFileKind::Pvr;
-    out.extension = pvr ? ".pvr" : ".dds";
-    out.bytes.clear();
-    out.bytes.reserve((pvr ? pvrHeaderSize : dds::headerSize) + image.pixels.size());
-    if (pvr)
-        writePvr(out.bytes, format.pvrPixelFormat, 0, image);
-    else
-        writeDds(out.bytes, format, image, chain);
-    appendPermuted(out.bytes, image.pixels, format.order);
-}
-
 // Bytes of the full-size level: whole blocks across and down.
-uint32_t topLevelBytes(const UnityImageFormat& format, const TextureImage& image) {
-    const auto blocks = [](int32_t side, int block) {
+uint32_t topLevelBytes(const TextureBlocks& blocks, const TextureImage& image) {
+    const auto count = [](int32_t side, int block) {
         return side > 0 ? (int64_t(side) + block - 1) / block : 0;
     };
-    return static_cast<uint32_t>(blocks(image.width, format.blockWidth) *
-                                 blocks(image.height, format.blockHeight) * format.blockBytes);
+    return static_cast<uint32_t>(count(image.width, blocks.width) *
+                                 count(image.height, blocks.height) * blocks.bytes);
 }
 
-// A DDS with the DX10 header (DDS_HEADER_DXT10 after the DDS header) or a PVR version 3 file;
-// the pixels are copied unchanged.
-void writeImageFile(const UnityImageFormat& format, const TextureImage& image,
-                    ConvertedTexture& out) {
-    const bool pvr = format.container == UnityImageFormat::Container::pvr;
-    out.extension = pvr ? ".pvr" : ".dds";
+// A DDS with the DX10 header (DDS_HEADER_DXT10 after the DDS header).
+void writeDx10Dds(std::vector<uint8_t>& out, const TextureFormat& format, const TextureImage& image,
+                  bool chain) {
+    const bool blocks = format.blocks.width > 1;
+    DdsHeader header = ddsHeaderOf(image, chain);
+    header.flags |= blocks ? dds::flagLinearSize : dds::flagPitch;
+    header.pitchOrLinearSize =
+        blocks ? topLevelBytes(format.blocks, image)
+               : static_cast<uint32_t>(std::max(image.width, 0) * format.blocks.bytes);
+    header.pixelFormatFlags = dds::pixelsFourCC;
+    header.fourCC = dds::dx10FourCC;
+    writeDDSheader(out, header);
+    writeDx10Header(out, format.dxgiFormat);
+}
+
+// The file of the format's row, its pixels reordered by the row.
+void writeTextureFile(const TextureFormat& format, const TextureImage& image, bool chain,
+                      ConvertedTexture& out) {
+    out.extension = format.fileKind == TextureFileKind::Pvr ? ".pvr" : ".dds";
     out.bytes.clear();
     out.bytes.reserve(dds::dx10HeaderSize + image.pixels.size());
-    if (pvr) {
+    switch (format.fileKind) {
+    case TextureFileKind::Dds:
+        writeDds(out.bytes, format, image, chain);
+        break;
+    case TextureFileKind::Dx10Dds:
+        writeDx10Dds(out.bytes, format, image, chain);
+        break;
+    case TextureFileKind::Pvr:
         writePvr(out.bytes, format.pvrPixelFormat, format.pvrChannelType, image);
-    } else {
-        const bool blocks = format.blockWidth > 1;
-        DdsHeader header = ddsHeaderOf(image, image.mipCount > 1);
-        header.flags |= blocks ? dds::flagLinearSize : dds::flagPitch;
-        header.pitchOrLinearSize =
-            blocks ? topLevelBytes(format, image)
-                   : static_cast<uint32_t>(std::max(image.width, 0) * format.blockBytes);
-        header.pixelFormatFlags = dds::pixelsFourCC;
-        header.fourCC = dds::fourCC("DX10");
-        writeDDSheader(out.bytes, header);
-        for (const uint32_t value : {format.dxgiFormat, 3u /* 2D texture */, 0u /* flags */,
-                                     1u /* array size */, 0u /* alpha mode unknown */})
-            put32(out.bytes, value);
+        break;
     }
-    out.bytes.insert(out.bytes.end(), image.pixels.begin(), image.pixels.end());
+    appendPermuted(out.bytes, image.pixels, format.order);
 }
 
 } // namespace
@@ -182,28 +171,11 @@ void convertTextureImage(const TextureImage& image, ConvertedTexture& out) {
     // A damaged mip count still gives a file of one level at least.
     TextureImage levels = image;
     levels.mipCount = std::max(image.mipCount, 1);
-    if (const TextureFormat* format = findUnityLegacyDdsFormat(image.format))
-        return writeTextureFile(*format, levels, levels.mipCount > 1, out);
-    if (const UnityImageFormat* format = findUnityImageFormat(image.format))
-        return writeImageFile(*format, levels, out);
-    throw UnsupportedFormatError("texture format " + std::to_string(image.format) +
-                                 " is not supported");
-}
-
-void writePVRheader(std::vector<uint8_t>& out, const PvrHeader& header) {
-    put32(out, header.version);
-    put32(out, header.flags);
-    put32(out, static_cast<uint32_t>(header.pixelFormat));
-    put32(out, static_cast<uint32_t>(header.pixelFormat >> 32));
-    put32(out, header.colourSpace);
-    put32(out, header.channelType);
-    put32(out, header.height);
-    put32(out, header.width);
-    put32(out, header.depth);
-    put32(out, header.surfaceCount);
-    put32(out, header.faceCount);
-    put32(out, header.mipMapCount);
-    put32(out, header.metadataSize);
+    const TextureFormat* format = findUnityTextureFormat(image.format);
+    if (format == nullptr)
+        throw UnsupportedFormatError("texture format " + std::to_string(image.format) +
+                                     " is not supported");
+    writeTextureFile(*format, levels, levels.mipCount > 1, out);
 }
 
 } // namespace tarnwick

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "assets/textures/DdsHeader.h"
+#include "assets/textures/PvrHeader.h"
 #include "assets/textures/TextureFormats.h"
 #include "assets/textures/TextureLayout.h"
 
@@ -58,25 +59,5 @@ void convertTextureImage(const TextureImage& image, ConvertedTexture& out);
 
 // The message shown when a texture's format has no converter.
 inline constexpr std::string_view unsupportedTypeMessage = "Error! Unsupport type!";
-
-inline constexpr std::size_t pvrHeaderSize = 52;
-
-struct PvrHeader {
-    uint32_t version = 0x03525650;
-    uint32_t flags = 0;
-    uint64_t pixelFormat = 0;
-    uint32_t colourSpace = 0;
-    uint32_t channelType = 0;
-    uint32_t height = 0;
-    uint32_t width = 0;
-    uint32_t depth = 1;
-    uint32_t surfaceCount = 1;
-    uint32_t faceCount = 1;
-    uint32_t mipMapCount = 1;
-    uint32_t metadataSize = 0;
-};
-
-// Appends the 52-byte PVR version 3 header.
-void writePVRheader(std::vector<uint8_t>& out, const PvrHeader& header);
 
 } // namespace tarnwick

@@ -327,5 +327,5 @@ TEST(ImagingDdsLoad, DecodesEveryUncompressedLayoutOfTheConverter) {
         const LoadedImage got = loadDdsImage(ddsFile({2, 2, format}, pixels));
         EXPECT_TRUE(got.decoded()) << "format code " << row.code << ": " << int(got.problem);
     }
-    EXPECT_EQ(layouts, 8); // Alpha8, both ARGB4444, RGB24, RGBA32, ARGB32, RGB565, RGBA4444
+    EXPECT_EQ(layouts, 9); // Alpha8, both ARGB4444, RGB24, RGBA32, ARGB32, RGB565, RGBA4444, BGRA32
 }

@@ -173,6 +173,27 @@ TEST(ImagingRoundTrip, AstcOfEveryFootprintDecodes) {
     }
 }
 
+// A row added to the format table with a preview decoder is found again from the header the
+// converter writes for it, and its decoder reads the pixels the row's blocks say it has.
+TEST(ImagingRoundTrip, EveryConvertedRowWithAPreviewDecoderDecodes) {
+    const std::vector<uint8_t> voidExtent = {0xFC, 0xFD, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF,
+                                             0x00, 0x00, 0x00, 0x00, 0xFF, 0xFF, 0xFF, 0xFF};
+    std::vector<uint8_t> pixels; // whole blocks (or pixels) of every row for a 4 x 4 picture
+    for (int i = 0; i < 16; ++i)
+        pixels.insert(pixels.end(), voidExtent.begin(), voidExtent.end());
+    int rows = 0;
+    for (const TextureFormat& row : textureFormatRows()) {
+        if (row.preview == PreviewDecoder::none || findUnityTextureFormat(row.code) != &row)
+            continue;
+        ++rows;
+        const LoadedImage loaded = loadTextureFile(
+            convertTextureImage({.width = 4, .height = 4, .format = row.code, .pixels = pixels})
+                .bytes);
+        EXPECT_TRUE(loaded.decoded()) << row.code << " problem " << int(loaded.problem);
+    }
+    EXPECT_GT(rows, 60);
+}
+
 TEST(ImagingRoundTrip, Yuy2PairsShareTheirColour) {
     // Y 16 is black, 235 white; U and V 128 leave grey. U 255 pushes blue up, V 255 red.
     const std::vector<uint8_t> pixels = {16,  128, 235, 128, 126, 255, 126, 128,
