@@ -7,6 +7,7 @@
 
 #include <array>
 #include <cstring>
+#include <limits>
 #include <string_view>
 
 namespace tarnwick {
@@ -135,15 +136,23 @@ std::string_view soundExtension(std::span<const uint8_t> sound) {
     return {};
 }
 
-// A clip of Unity 5 on: the whole object (from its name) read through the Unity 5 layout.
+// A clip of Unity 5 on: the whole object (from its name) read through the Unity 5 layout. The
+// cells of these files hold 32-bit numbers, so a range beyond them is damage.
 void classifyUnity5Audio(std::span<const uint8_t> object, EntryClassification& state) {
     ObjectContext context;
     context.unityVersion = state.unityVersion;
+    AudioClipInfo clip;
     try {
-        showStreamedAudio(state, readAudioClip(object, context));
+        clip = readAudioClip(object, context);
     } catch (const DamagedFileError& error) {
         damaged(std::string("the AudioClip of Unity 5 cannot be read: ") + error.what());
     }
+    constexpr uint64_t largestCell = std::numeric_limits<int32_t>::max();
+    if (clip.resource.offset > largestCell || clip.resource.size > largestCell)
+        damaged("the sound bank at offset " + std::to_string(clip.resource.offset) + " with size " +
+                std::to_string(clip.resource.size) + " of " + clip.resource.path +
+                " lies beyond the 2 GB the list's cells address");
+    showStreamedAudio(state, clip);
 }
 
 void classifyAudio(std::span<const uint8_t> image, std::span<const uint8_t> object,

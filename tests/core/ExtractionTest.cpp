@@ -435,18 +435,27 @@ TEST_F(Unity5ClipExtraction, AMissingResourceIsNamedAndWritesNothing) {
 }
 
 // The clip's layout follows the engine version: the same bytes in a Unity 4 file are no reference
-// into a companion, and a Unity 5 clip cut short is reported as damage.
+// into a companion; a Unity 5 clip cut short, or whose range the 32-bit cells cannot show, is
+// reported as damage.
 TEST(Unity5Clip, LayoutFollowsTheEngineVersionAndACutClipIsDamage) {
     const std::vector<uint8_t> clip = audioUnity5("Theme", "level0.resource", 100, 3000);
     const BuiltAssets unity4 = AssetsBuilder(15, "4.7.2f1").add(83, clip).build();
     EXPECT_EQ(rowsOf(unity4.bytes, "level0").front().offset.find("resource"), std::string::npos);
 
     const std::vector<uint8_t> cut(clip.begin(), clip.end() - 12);
-    const BuiltAssets damaged = AssetsBuilder(15, "5.0.2f1").add(83, cut).build();
+    const BuiltAssets damaged = AssetsBuilder(15, "5.0.2f1")
+                                    .add(83, cut)
+                                    .add(83, audioUnity5("Far", "level0.resource", 0x80000000u, 10))
+                                    .add(83, audioUnity5("Huge", "level0.resource", 0, 0x80000000u))
+                                    .build();
     const TableLocation table = locateTable(damaged.bytes);
-    const ObjectRow row = buildObjectRow(damaged.bytes, decodeEntry(damaged.bytes, table, 1), "l");
-    EXPECT_NE(row.problem.find("the AudioClip of Unity 5 cannot be read"), std::string::npos)
-        << row.problem;
+    const auto problemOf = [&](int32_t entry) {
+        return buildObjectRow(damaged.bytes, decodeEntry(damaged.bytes, table, entry), "l").problem;
+    };
+    EXPECT_NE(problemOf(1).find("the AudioClip of Unity 5 cannot be read"), std::string::npos)
+        << problemOf(1);
+    EXPECT_NE(problemOf(2).find("beyond the 2 GB"), std::string::npos) << problemOf(2);
+    EXPECT_NE(problemOf(3).find("beyond the 2 GB"), std::string::npos) << problemOf(3);
 }
 
 } // namespace
