@@ -10,7 +10,7 @@
 #include "assets/containers/ContainerWriter.h"
 #include "fixtures/BundleBuilder.h"
 #include "import/ListedContainerSave.h"
-#include "import/SaveContainer.h"
+#include "import/Save.h"
 
 #include <benchmark/benchmark.h>
 
@@ -79,7 +79,8 @@ void BM_BundleSaveLz4hc(benchmark::State& state) {
     const ContainerWriteOptions options{.blocks = Compression::Lz4HC,
                                         .threads = static_cast<int>(state.range(0))};
     for (auto _ : state) {
-        saveContainer(disk, target, bundle.bytes, containerEntries(bundle.opened), options);
+        saveAssetsImage(disk, target,
+                        rebuildContainer(bundle.bytes, containerEntries(bundle.opened), options));
     }
     std::filesystem::remove(target);
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * bundle.data.size()));

@@ -1,11 +1,12 @@
 #include "assets/containers/ContainerWriter.h"
 #include "assets/AssetsErrors.h"
+#include "assets/ContainerListing.h"
 #include "assets/FileSystem.h"
 #include "assets/containers/ContainerReader.h"
 #include "assets/containers/UnityFsReader.h"
 #include "fixtures/AssetsBuilder.h"
 #include "fixtures/BundleBuilder.h"
-#include "import/SaveContainer.h"
+#include "import/ListedContainerSave.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -310,19 +311,27 @@ TEST(ContainerRebuild, RefusesWhatItCannotWrite) {
     EXPECT_THROW(rebuildContainer(smallSerializedFile("x"), entries), UnsupportedFormatError);
 }
 
+// The opened bundle saved over itself, its .resS node edited in the opened image.
 class SaveContainerFaults : public ::testing::Test {
   protected:
     const std::string target_ = "/games/level.bundle";
     const std::vector<uint8_t> original_ = buildUnityFs(bundleFiles());
-    const std::vector<uint8_t> edited_ = noiseBytes(5000, 8);
+    std::vector<uint8_t> image_ = original_;
+    const ListedImage listing_ = openListing(image_);
+    std::vector<uint8_t> edited_;
     MemoryFileSystem disk_;
 
-    void SetUp() override { disk_.put(target_, original_); }
-    void save() {
-        const Container opened = openContainer(original_);
-        saveContainer(disk_, target_, original_,
-                      containerEntries(opened, {{"CAB-0123.resS", edited_}}));
+    void SetUp() override {
+        disk_.put(target_, original_);
+        for (const ImageNode& node : listing_.nodes)
+            if (node.name == "CAB-0123.resS") {
+                edited_ = noiseBytes(node.size, 8);
+                std::copy(edited_.begin(), edited_.end(),
+                          image_.begin() + static_cast<std::ptrdiff_t>(node.offset));
+            }
+        ASSERT_FALSE(edited_.empty());
     }
+    void save() { saveListedContainer(disk_, target_, image_, listing_); }
 };
 
 TEST_F(SaveContainerFaults, ASaveOverTheOpenedFileWritesTheEditedBundle) {
@@ -348,10 +357,9 @@ TEST_F(SaveContainerFaults, AFailedWriteOrRenameLeavesTheTargetAsItWas) {
 }
 
 TEST_F(SaveContainerFaults, AFailedRebuildWritesNothing) {
-    const Container opened = openContainer(original_);
-    EXPECT_THROW(saveContainer(disk_, target_, original_, containerEntries(opened),
-                               {.blocks = Compression::Lzham}),
-                 UnsupportedFormatError);
+    ListedImage withoutNodes = listing_;
+    withoutNodes.nodes.clear();
+    EXPECT_THROW(saveListedContainer(disk_, target_, image_, withoutNodes), DamagedFileError);
     EXPECT_EQ(disk_.readFile(target_), original_);
     EXPECT_EQ(disk_.files.size(), 1u);
 }
