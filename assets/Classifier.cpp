@@ -14,13 +14,18 @@ namespace tarnwick {
 
 namespace {
 
+// The bytes of the current data window.
+std::span<const uint8_t> windowOf(std::span<const uint8_t> image,
+                                  const EntryClassification& state) {
+    return image.subspan(static_cast<std::size_t>(state.entryOffset),
+                         static_cast<std::size_t>(state.entrySize));
+}
+
 // A reader over the current data window, reporting positions back as absolute offsets.
 class ObjectWindow {
   public:
     ObjectWindow(std::span<const uint8_t> image, const EntryClassification& state)
-        : start_(state.entryOffset),
-          reader_(image.subspan(static_cast<std::size_t>(state.entryOffset),
-                                static_cast<std::size_t>(state.entrySize))) {}
+        : start_(state.entryOffset), reader_(windowOf(image, state)) {}
 
     ByteReader& reader() { return reader_; }
     int32_t absolute(std::size_t relative) const { return start_ + static_cast<int32_t>(relative); }
@@ -86,17 +91,6 @@ void narrowToLengthPrefixed(std::span<const uint8_t> image, EntryClassification&
 }
 
 // Up to four bytes after the text length, as stored; bytes the object lacks count as zero.
-uint32_t getType(std::span<const uint8_t> image, const EntryClassification& state) {
-    std::array<uint8_t, 4> first{};
-    const std::size_t start = static_cast<std::size_t>(state.entryOffset) + 4;
-    const std::size_t end =
-        static_cast<std::size_t>(state.entryOffset) + static_cast<std::size_t>(state.entrySize);
-    for (std::size_t i = 0; i < 4 && start + i < end; ++i)
-        first[i] = image[start + i];
-    return uint32_t(first[0]) | uint32_t(first[1]) << 8 | uint32_t(first[2]) << 16 |
-           uint32_t(first[3]) << 24;
-}
-
 void classifyText(std::span<const uint8_t> image, EntryClassification& state) {
     // Validate the length before anything of the text is taken over.
     const int32_t length = readFieldAt(image, state, 0, "text length");
@@ -104,7 +98,8 @@ void classifyText(std::span<const uint8_t> image, EntryClassification& state) {
         damaged("the text length " + std::to_string(length) +
                 " does not fit the object's remaining " + std::to_string(state.entrySize - 4) +
                 " bytes");
-    state.textMagic = getType(image, state);
+    // The text follows its 4-byte length inside the object's window.
+    state.textMagic = textMagicAt(windowOf(image, state), 4);
     state.entryExt = textExtension(state.textMagic);
     state.entryOffset += 4;
     state.entrySize = length;
@@ -195,6 +190,14 @@ void skipMovieHeader(EntryClassification& state) {
 
 } // namespace
 
+uint32_t textMagicAt(std::span<const uint8_t> bytes, uint64_t start) {
+    std::array<uint8_t, 4> first{};
+    for (std::size_t i = 0; i < 4 && start + i < bytes.size(); ++i)
+        first[i] = bytes[static_cast<std::size_t>(start) + i];
+    return uint32_t(first[0]) | uint32_t(first[1]) << 8 | uint32_t(first[2]) << 16 |
+           uint32_t(first[3]) << 24;
+}
+
 std::string_view textExtension(uint32_t magic) {
     switch (magic) {
     case 0x6D783F3C:
@@ -249,8 +252,7 @@ void distTYPE(std::span<const uint8_t> image, int32_t classId, EntryClassificati
         state.entryExt = ".ani";
         return;
     case ClassId::audioClip: {
-        const std::span<const uint8_t> object = image.subspan(
-            static_cast<std::size_t>(state.entryOffset), static_cast<std::size_t>(state.entrySize));
+        const std::span<const uint8_t> object = windowOf(image, state);
         getname(image, state);
         classifyAudio(image, object, state);
         return;

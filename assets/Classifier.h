@@ -61,6 +61,10 @@ std::string_view audioCompressionName(int32_t code);
 // dot ("resS", "resource"), or the file name when it has none.
 std::string companionName(std::string_view path);
 
+// A text's magic: the four bytes of `bytes` at `start`, read as a little-endian value; bytes past
+// the end count as zero.
+uint32_t textMagicAt(std::span<const uint8_t> bytes, uint64_t start);
+
 // Extension of a text asset by the first four bytes of its text, read as a little-endian value.
 std::string_view textExtension(uint32_t magic);
 

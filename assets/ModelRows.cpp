@@ -72,15 +72,6 @@ void narrowTo(EntryClassification& found, const ObjectEntry& object, ByteRange r
     found.entrySize = cellNumber(range.size);
 }
 
-// The first four bytes of the text as stored; bytes past the object count as zero.
-uint32_t textMagicOf(std::span<const uint8_t> bytes, uint64_t start) {
-    std::array<uint8_t, 4> first{};
-    for (std::size_t i = 0; i < 4 && start + i < bytes.size(); ++i)
-        first[i] = bytes[start + i];
-    return uint32_t(first[0]) | uint32_t(first[1]) << 8 | uint32_t(first[2]) << 16 |
-           uint32_t(first[3]) << 24;
-}
-
 void classifyTexture(std::span<const uint8_t> bytes, const ObjectContext& context,
                      EntryClassification& found) {
     const Texture2DInfo texture = readTexture2D(bytes, context);
@@ -94,7 +85,7 @@ void classifyTexture(std::span<const uint8_t> bytes, const ObjectContext& contex
 void classifyText(std::span<const uint8_t> bytes, const ObjectEntry& object,
                   const ObjectContext& context, EntryClassification& found) {
     const TextAssetInfo text = readTextAsset(bytes, context);
-    found.textMagic = textMagicOf(bytes, text.script.offset);
+    found.textMagic = textMagicAt(bytes, text.script.offset);
     found.entryExt = textExtension(found.textMagic);
     narrowTo(found, object, text.script);
 }
