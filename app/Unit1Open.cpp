@@ -143,12 +143,9 @@ TForm1::OpenReport TForm1::listAssetsFile(const QString& fileName) {
         addLogLine(line);
     setLabel(Label5, textOf(info[3]));
     const std::vector<std::string> problems = tarnwick::listingProblems(listing);
-    for (const std::string& problem : problems)
-        addLogLine(tarnwick::problemLogLine(logName, problem));
-    if (assetsModel)
-        for (const tarnwick::MissingCompanion& missing :
-             tarnwick::missingCompanions(assetsStream, *assetsModel, assetsFileName, disk))
-            addLogLine(tarnwick::missingCompanionLine(logName, missing));
+    for (const std::string& line :
+         tarnwick::openProblemLines(assetsStream, listing, assetsFileName, disk))
+        addLogLine(line);
 
     const EntryFailures failures = fillList(logName);
     const bool damaged =

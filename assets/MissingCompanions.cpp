@@ -3,6 +3,7 @@
 #include "assets/ClassIds.h"
 #include "assets/Companions.h"
 #include "assets/ModelObjects.h"
+#include "assets/ObjectRow.h"
 
 #include <algorithm>
 #include <map>
@@ -61,6 +62,20 @@ std::string missingCompanionLine(std::string_view logName, const MissingCompanio
                                     : std::to_string(missing.entries) + " entries keep their";
     return std::string(logName) + ": the companion file " + missing.name + " is missing; " +
            entries + " data in it, which cannot be read until the file is put beside it";
+}
+
+std::vector<std::string> openProblemLines(std::span<const uint8_t> image,
+                                          const ListedImage& listing,
+                                          const std::filesystem::path& path, FileSystem& disk) {
+    const std::string logName = path.string();
+    std::vector<std::string> lines;
+    for (const std::string& problem : listingProblems(listing))
+        lines.push_back(problemLogLine(logName, problem));
+    const TableLocation table = leadingTable(listing);
+    if (!listing.isContainer() && table.model)
+        for (const MissingCompanion& missing : missingCompanions(image, *table.model, path, disk))
+            lines.push_back(missingCompanionLine(logName, missing));
+    return lines;
 }
 
 } // namespace tarnwick

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "assets/ContainerListing.h"
 #include "assets/FileSystem.h"
 #include "assets/SerializedFile.h"
 
@@ -30,5 +31,12 @@ std::vector<MissingCompanion> missingCompanions(std::span<const uint8_t> image,
 // The log line that tells it: "level0: the companion file level0.resS is missing; 13 entries keep
 // their data in it, which cannot be read until the file is put beside it".
 std::string missingCompanionLine(std::string_view logName, const MissingCompanion& missing);
+
+// What the open says is wrong with the file opened from `path` (its image and listing), as both
+// front ends report it: a line per problem of the listing, then, for a plain file read through its
+// model, a line per companion its rows need that is missing beside it.
+std::vector<std::string> openProblemLines(std::span<const uint8_t> image,
+                                          const ListedImage& listing,
+                                          const std::filesystem::path& path, FileSystem& disk);
 
 } // namespace tarnwick

@@ -3,6 +3,7 @@
 #include "assets/AssetsErrors.h"
 #include "assets/CellParsers.h"
 #include "assets/ForEachObjectRow.h"
+#include "assets/MissingCompanions.h"
 #include "assets/ModelRows.h"
 #include "cli/PrintLine.h"
 #include "import/SaveJournal.h"
@@ -17,10 +18,9 @@ OpenedAssets openAssets(FileSystem& disk, const std::string& path, std::ostream&
     opened.image = disk.readFile(path);
     opened.listing = openListing(opened.image, unpackLimit);
     opened.table = leadingTable(opened.listing);
-    const std::vector<std::string> problems = listingProblems(opened.listing);
-    for (const std::string& problem : problems)
-        printLine(err, problemLogLine(path, problem));
-    opened.damaged = !problems.empty() || !opened.listing.opened;
+    for (const std::string& line : openProblemLines(opened.image, opened.listing, path, disk))
+        printLine(err, line);
+    opened.damaged = !listingProblems(opened.listing).empty() || !opened.listing.opened;
     opened.versionCaption = fileInfoTexts(opened.table)[2];
     opened.assetsBaseName = assetsBaseNameOf(path);
     return opened;

@@ -196,4 +196,21 @@ TEST_F(CliTest, EmptyManagersOfAWebPlayerListWithoutErrors) {
     EXPECT_NE(result.out.find("\n2\tmainData/mainData_2.6\t"), std::string::npos) << result.out;
 }
 
+// A player file listed without its companions says once per companion that it is missing, as the
+// window's open does; the rows are listed all the same and the file is no damage.
+TEST_F(CliTest, AMissingCompanionIsSaidOnceAtTheOpen) {
+    const std::filesystem::path real = std::filesystem::path(TARNWICK_REALFILES) /
+                                       "modern/unity2022.3_player/sharedassets0.assets";
+    const std::string copy = write("sharedassets0.assets", tarnwick::testing::readAll(real));
+    const CliRun result = run("list " + copy);
+    EXPECT_EQ(result.status, 0) << result.err;
+    EXPECT_NE(result.err.find(copy + ": the companion file sharedassets0.assets.resS is missing; "),
+              std::string::npos)
+        << result.err;
+    EXPECT_NE(result.err.find(copy + ": the companion file sharedassets0.resource is missing; "),
+              std::string::npos)
+        << result.err;
+    EXPECT_EQ(std::count(result.err.begin(), result.err.end(), '\n'), 2) << result.err;
+}
+
 } // namespace
