@@ -1,6 +1,7 @@
 #include "assets/MissingCompanions.h"
 
 #include "assets/ClassIds.h"
+#include "assets/Classifier.h"
 #include "assets/Companions.h"
 #include "assets/ModelObjects.h"
 #include "assets/ObjectRow.h"
@@ -27,20 +28,34 @@ std::optional<std::string> streamedCompanionOf(std::span<const uint8_t> image,
     }
 }
 
-} // namespace
+// The companion a Unity 5 clip of a table-read file streams from; none for every other entry.
+std::optional<std::string> tableCompanionOf(std::span<const uint8_t> image,
+                                            const TableLocation& table, int32_t entryIndex) {
+    const TableEntry entry = decodeEntry(image, table, entryIndex);
+    if (entry.entryClassId != ClassId::audioClip ||
+        !objectWindowProblem(entry, image.size()).empty())
+        return std::nullopt;
+    EntryClassification found = entryWindowOf(entry);
+    try {
+        distTYPE(image, entry.entryClassId, found);
+    } catch (const std::runtime_error&) {
+        return std::nullopt;
+    }
+    if (!found.streamed.inCompanion())
+        return std::nullopt;
+    return std::string(lastPathComponent(found.streamed.path));
+}
 
-std::vector<MissingCompanion> missingCompanions(std::span<const uint8_t> image,
-                                                const SerializedFile& file,
-                                                const std::filesystem::path& serializedFile,
-                                                FileSystem& disk) {
+// Counts, for entries 1 to `count`, the companions `companionOf` names that are not beside
+// `serializedFile`, in the order of their first use.
+template <typename CompanionOf>
+std::vector<MissingCompanion> missingAmong(int32_t count, CompanionOf companionOf,
+                                           const std::filesystem::path& serializedFile,
+                                           FileSystem& disk) {
     std::vector<MissingCompanion> missing;
     std::map<std::string, bool, std::less<>> present;
-    for (std::size_t i = 0; i < file.objects.size(); ++i) {
-        const int32_t classId = file.objects[i].classId;
-        if (classId != ClassId::texture2D && classId != ClassId::audioClip)
-            continue;
-        const std::optional<std::string> name =
-            streamedCompanionOf(image, file, static_cast<int32_t>(i + 1));
+    for (int32_t entry = 1; entry <= count; ++entry) {
+        const std::optional<std::string> name = companionOf(entry);
         if (!name)
             continue;
         auto known = present.find(*name);
@@ -48,12 +63,38 @@ std::vector<MissingCompanion> missingCompanions(std::span<const uint8_t> image,
             known = present.emplace(*name, disk.exists(companionPath(serializedFile, *name))).first;
         if (known->second)
             continue;
-        auto entry = std::ranges::find(missing, *name, &MissingCompanion::name);
-        if (entry == missing.end())
-            entry = missing.insert(missing.end(), MissingCompanion{*name, 0});
-        ++entry->entries;
+        auto found = std::ranges::find(missing, *name, &MissingCompanion::name);
+        if (found == missing.end())
+            found = missing.insert(missing.end(), MissingCompanion{*name, 0});
+        ++found->entries;
     }
     return missing;
+}
+
+} // namespace
+
+std::vector<MissingCompanion> missingCompanions(std::span<const uint8_t> image,
+                                                const SerializedFile& file,
+                                                const std::filesystem::path& serializedFile,
+                                                FileSystem& disk) {
+    const auto companionOf = [&](int32_t entry) -> std::optional<std::string> {
+        const int32_t classId = file.objects[static_cast<std::size_t>(entry) - 1].classId;
+        if (classId != ClassId::texture2D && classId != ClassId::audioClip)
+            return std::nullopt;
+        return streamedCompanionOf(image, file, entry);
+    };
+    return missingAmong(static_cast<int32_t>(file.objects.size()), companionOf, serializedFile,
+                        disk);
+}
+
+std::vector<MissingCompanion> missingTableCompanions(std::span<const uint8_t> image,
+                                                     const TableLocation& table,
+                                                     const std::filesystem::path& serializedFile,
+                                                     FileSystem& disk) {
+    if (!table.unityVersion.atLeast(5))
+        return {};
+    const auto companionOf = [&](int32_t entry) { return tableCompanionOf(image, table, entry); };
+    return missingAmong(table.readableCount, companionOf, serializedFile, disk);
 }
 
 std::string missingCompanionLine(std::string_view logName, const MissingCompanion& missing) {
@@ -71,10 +112,14 @@ std::vector<std::string> openProblemLines(std::span<const uint8_t> image,
     std::vector<std::string> lines;
     for (const std::string& problem : listingProblems(listing))
         lines.push_back(problemLogLine(logName, problem));
+    if (listing.isContainer() || !listing.opened)
+        return lines;
     const TableLocation table = leadingTable(listing);
-    if (!listing.isContainer() && table.model)
-        for (const MissingCompanion& missing : missingCompanions(image, *table.model, path, disk))
-            lines.push_back(missingCompanionLine(logName, missing));
+    const std::vector<MissingCompanion> missing =
+        table.model ? missingCompanions(image, *table.model, path, disk)
+                    : missingTableCompanions(image, table, path, disk);
+    for (const MissingCompanion& companion : missing)
+        lines.push_back(missingCompanionLine(logName, companion));
     return lines;
 }
 

@@ -213,4 +213,17 @@ TEST_F(CliTest, AMissingCompanionIsSaidOnceAtTheOpen) {
     EXPECT_EQ(std::count(result.err.begin(), result.err.end(), '\n'), 2) << result.err;
 }
 
+// The Unity 5.0 clip of a file read through its object table names its missing .resource too.
+TEST_F(CliTest, AMissingResourceOfAUnity5ClipIsSaid) {
+    const std::string copy =
+        write("sharedassets4.assets",
+              tarnwick::testing::readAll(std::filesystem::path(TARNWICK_REALFILES) /
+                                         "v15_sharedassets4.assets"));
+    const CliRun result = run("list " + copy);
+    EXPECT_EQ(result.status, 0) << result.err;
+    EXPECT_EQ(result.err, copy + ": the companion file sharedassets4.resource is missing; 1 entry "
+                                 "keeps its data in it, which cannot be read until the file is "
+                                 "put beside it\n");
+}
+
 } // namespace
