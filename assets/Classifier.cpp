@@ -297,7 +297,11 @@ void showStreamedAudio(EntryClassification& state, const AudioClipInfo& clip) {
 
 std::optional<StreamedRange> tableStreamedRange(std::span<const uint8_t> image,
                                                 int32_t entryIndex) {
-    const TableLocation table = locateTable(image);
+    return tableStreamedRange(image, locateTable(image), entryIndex);
+}
+
+std::optional<StreamedRange> tableStreamedRange(std::span<const uint8_t> image,
+                                                const TableLocation& table, int32_t entryIndex) {
     if (entryIndex < 1 || entryIndex > table.readableCount)
         return std::nullopt;
     const TableEntry entry = decodeEntry(image, table, entryIndex);

@@ -53,6 +53,9 @@ void showStreamedAudio(EntryClassification& state, const AudioClipInfo& clip);
 // and for the Unity 4 reference into the .resS file. Throws DamagedFileError when the entry
 // cannot be classified.
 std::optional<StreamedRange> tableStreamedRange(std::span<const uint8_t> image, int32_t entryIndex);
+// The same over the table already located in `image`.
+std::optional<StreamedRange> tableStreamedRange(std::span<const uint8_t> image,
+                                                const TableLocation& table, int32_t entryIndex);
 
 // Name of an AudioClip's compression format (m_CompressionFormat); empty for an unknown code.
 std::string_view audioCompressionName(int32_t code);

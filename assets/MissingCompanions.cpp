@@ -31,19 +31,16 @@ std::optional<std::string> streamedCompanionOf(std::span<const uint8_t> image,
 // The companion a Unity 5 clip of a table-read file streams from; none for every other entry.
 std::optional<std::string> tableCompanionOf(std::span<const uint8_t> image,
                                             const TableLocation& table, int32_t entryIndex) {
-    const TableEntry entry = decodeEntry(image, table, entryIndex);
-    if (entry.entryClassId != ClassId::audioClip ||
-        !objectWindowProblem(entry, image.size()).empty())
+    if (decodeEntry(image, table, entryIndex).entryClassId != ClassId::audioClip)
         return std::nullopt;
-    EntryClassification found = entryWindowOf(entry);
     try {
-        distTYPE(image, entry.entryClassId, found);
+        const std::optional<StreamedRange> range = tableStreamedRange(image, table, entryIndex);
+        if (!range)
+            return std::nullopt;
+        return std::string(lastPathComponent(range->path));
     } catch (const std::runtime_error&) {
         return std::nullopt;
     }
-    if (!found.streamed.inCompanion())
-        return std::nullopt;
-    return std::string(lastPathComponent(found.streamed.path));
 }
 
 // Counts, for entries 1 to `count`, the companions `companionOf` names that are not beside
